@@ -1,0 +1,33 @@
+# Thin wrapper over CMake: `make` builds build/tarnwick, `make run` starts it,
+# `make test` builds and runs every test.
+BUILD     ?= build
+ASAN      ?= build-asan
+JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE     ?= cmake
+PREFIX    ?= /usr/local
+
+.PHONY: all configure run test test-sanitize install bench clean
+
+all: $(BUILD)/tarnwick
+
+$(BUILD)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+configure: $(BUILD)/CMakeCache.txt
+
+$(BUILD)/tarnwick: FORCE $(BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
+
+run: $(BUILD)/tarnwick
+	./$(BUILD)/tarnwick $(ARGS)
+
+test: $(BUILD)/tarnwick
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: $(BUILD)/tarnwick
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(ASAN)
+
+FORCE:

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace tarnwick {
+struct Battle;
+void askInfantryVersusInfantry(Battle& b);
+}  // namespace tarnwick

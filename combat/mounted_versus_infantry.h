@@ -1,0 +1,6 @@
+#pragma once
+
+namespace tarnwick {
+struct Battle;
+void askMountedVersusInfantry(Battle& b);
+}  // namespace tarnwick

@@ -1,0 +1,39 @@
+// The time of day (for seeding) and a monotonic clock (for the beep's length).
+#pragma once
+
+#include <optional>
+
+namespace tarnwick {
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay timeOfDay() = 0;
+  // Seconds on a monotonic scale.
+  virtual double now() = 0;
+  virtual void sleepUntil(double t) = 0;
+};
+
+// The system clock; with a fixed time of day (--time) every seeding reads it.
+class SystemClock : public Clock {
+ public:
+  explicit SystemClock(std::optional<TimeOfDay> fixed = std::nullopt) : fixed_(fixed) {}
+  TimeOfDay timeOfDay() override;
+  double now() override;
+  void sleepUntil(double t) override;
+
+ private:
+  std::optional<TimeOfDay> fixed_;
+};
+
+// Parses "HH:MM:SS" or "HH:MM:SS.hh" (24-hour clock); nullopt when malformed.
+std::optional<TimeOfDay> parseTimeOfDay(const char* text);
+
+}  // namespace tarnwick

@@ -1,0 +1,83 @@
+// Test doubles for the terminal layer: scripted keys, a clock that only moves
+// when the program sleeps, and a printer that writes to a string.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/clock.h"
+#include "terminal/fault.h"
+#include "terminal/printer_device.h"
+#include "terminal/screen.h"
+#include "terminal/terminal_backend.h"
+
+namespace tarnwick::testing {
+
+// Thrown by waitKey when the script has no keys left: ends a scripted run.
+struct KeysExhausted {};
+
+class FakeClock : public Clock {
+ public:
+  TimeOfDay time{12, 34, 56, 0};
+  double monotonic = 1000.0;
+  TimeOfDay timeOfDay() override { return time; }
+  double now() override { return monotonic; }
+  void sleepUntil(double t) override {
+    if (t > monotonic) monotonic = t;
+  }
+};
+
+class FakeBackend : public TerminalBackend {
+ public:
+  explicit FakeBackend(Clock* clock = nullptr) : clock_(clock) {}
+
+  // Each character one key.
+  void type(std::string_view chars) {
+    for (char c : chars) keys.emplace_back(1, c);
+  }
+  void press(std::string key) { keys.push_back(std::move(key)); }
+
+  std::string pollKey() override {
+    if (keys.empty()) return "";
+    std::string k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  std::string waitKey() override {
+    if (keys.empty()) throw KeysExhausted{};
+    return pollKey();
+  }
+  void show(const Screen& screen, Caret caret) override {
+    ++shows;
+    lastCaret = caret;
+    caretRow = screen.row();
+    caretColumn = screen.column();
+  }
+  void bell() override { bellTimes.push_back(clock_ ? clock_->now() : 0.0); }
+
+  std::deque<std::string> keys;
+  std::vector<double> bellTimes;
+  int shows = 0;
+  Caret lastCaret = Caret::Hidden;
+  int caretRow = 0, caretColumn = 0;
+
+ private:
+  Clock* clock_;
+};
+
+// Collects every byte; can be told to fail with a fault after some bytes.
+class BufferPrinterDevice : public PrinterDevice {
+ public:
+  void send(char c) override {
+    if (failAfter && bytes.size() >= *failAfter) raiseFault(failWith);
+    bytes.push_back(c);
+  }
+  std::string bytes;
+  std::optional<size_t> failAfter;
+  FaultKind failWith = FaultKind::DeviceFault;
+};
+
+}  // namespace tarnwick::testing
