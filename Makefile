@@ -23,6 +23,16 @@ run: $(BUILD)/tarnwick
 
 test: $(BUILD)/tarnwick
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-sanitize
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+$(ASAN)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address,undefined
+
+test-sanitize: $(ASAN)/CMakeCache.txt
+	$(CMAKE) --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 install: $(BUILD)/tarnwick
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)

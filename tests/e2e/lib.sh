@@ -1,0 +1,186 @@
+# Shared helpers for the end-to-end tests: each test script sources this with
+# the program's path as its first argument, runs the real program in a tmux
+# server of its own, reads the screen and sends keys.
+#
+#   start_program COLS ROWS [ARGS...]  start it in a fresh COLSxROWS window
+#   wait_for TEXT [SECONDS]            until TEXT is on the screen
+#   wait_row N TEXT [SECONDS]          until row N reads exactly TEXT
+#   screen_text / screen_row N         the screen, trailing blanks removed
+#   send_keys KEY...                   tmux key names (Enter, C-c, Up...)
+#   send_text TEXT                     characters as typed
+#   wait_exit [SECONDS]                prints the exit status once it has ended
+#   cursor_visible                     prints 1 or 0
+#   program_pid, resize COLS ROWS, stderr_text, terminal_restored
+#   check DESCRIPTION COMMAND...       counts a failure when COMMAND fails
+#   expect_eq DESCRIPTION ACTUAL EXPECTED
+#   finish                             exit status of the whole test
+#
+# Before start_program: E2E_STDIN=FILE feeds the program's stdin from FILE;
+# E2E_ALT_SCREEN=off keeps its screen visible after it has ended.
+
+set -u
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 path/to/tarnwick" >&2
+  exit 2
+fi
+TARNWICK=$(realpath "$1")
+if ! command -v tmux >/dev/null 2>&1; then
+  # Not a skip: a missing tool must not pass unnoticed.
+  echo "FAIL: tmux is not installed" >&2
+  exit 1
+fi
+if [ ! -x "$TARNWICK" ]; then
+  echo "FAIL: $TARNWICK is not an executable" >&2
+  exit 1
+fi
+
+E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-e2e.XXXXXX")
+E2E_SOCKET="tarnwick-e2e-$$-$RANDOM"
+E2E_RUNS=0
+E2E_FAILURES=0
+RUN_DIR=""
+
+tm() { tmux -L "$E2E_SOCKET" "$@"; }
+
+e2e_cleanup() {
+  tm kill-server >/dev/null 2>&1
+  rm -rf "$E2E_ROOT"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    fail "$what"
+  fi
+}
+
+expect_eq() {
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    fail "$1: got '$2', expected '$3'"
+  fi
+}
+
+finish() {
+  if [ "$E2E_FAILURES" -ne 0 ]; then
+    echo "$E2E_FAILURES check(s) failed" >&2
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
+
+# The terminal description inside tmux: one with the ctrl-cursor keys when
+# this machine has it.
+e2e_term() {
+  if infocmp tmux-256color >/dev/null 2>&1; then echo tmux-256color; else echo screen; fi
+}
+
+# Starts the program in a new tmux server (the previous one is ended). The
+# wrapper records `stty -g` before and after, the program's pid, its stderr
+# and its exit status, each in a file of RUN_DIR.
+start_program() {
+  local cols=$1 rows=$2
+  shift 2
+  tm kill-server >/dev/null 2>&1
+  E2E_RUNS=$((E2E_RUNS + 1))
+  RUN_DIR="$E2E_ROOT/run$E2E_RUNS"
+  mkdir -p "$RUN_DIR"
+  {
+    echo "set -g default-terminal $(e2e_term)"
+    echo "set -g status off"
+    echo "set -g remain-on-exit on"
+    echo "set -g alternate-screen ${E2E_ALT_SCREEN:-on}"
+    echo "set -g history-limit 100"
+  } >"$RUN_DIR/tmux.conf"
+  local args="" a
+  for a in "$@"; do args+=" $(printf '%q' "$a")"; done
+  local input=""
+  if [ -n "${E2E_STDIN:-}" ]; then input="<$(printf '%q' "$E2E_STDIN")"; fi
+  cat >"$RUN_DIR/wrap.sh" <<WRAP
+cd $(printf '%q' "$RUN_DIR") || exit 1
+stty -g >before 2>&1
+bash -c 'echo \$\$ >pid; exec "\$@"' tarnwick $(printf '%q' "$TARNWICK")$args $input 2>stderr
+rc=\$?
+stty -g >after 2>&1
+echo \$rc >status.tmp && mv status.tmp status
+# Keep the pane alive: a dead pane no longer reports its caret.
+exec sleep 3600
+WRAP
+  tm -f "$RUN_DIR/tmux.conf" new-session -d -s e2e -x "$cols" -y "$rows" "bash $(printf '%q' "$RUN_DIR/wrap.sh")"
+  wait_file "$RUN_DIR/pid" 10 || fail "the program did not start"
+}
+
+# Waits, in short steps up to a bound, for a file to exist.
+wait_file() {
+  local file=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    [ -e "$file" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+screen_text() { tm capture-pane -p -t e2e 2>/dev/null | sed 's/[[:space:]]*$//'; }
+screen_row() { screen_text | sed -n "${1}p"; }
+
+wait_for() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen_text | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  echo "--- screen while waiting for '$text':" >&2
+  screen_text >&2
+  return 1
+}
+
+wait_row() {
+  local row=$1 text=$2 limit=${3:-10} i
+  for ((i = 0; i < limit * 20; i++)); do
+    [ "$(screen_row "$row")" == "$text" ] && return 0
+    sleep 0.05
+  done
+  echo "--- screen while waiting for row $row to read '$text':" >&2
+  screen_text >&2
+  return 1
+}
+
+send_keys() { tm send-keys -t e2e "$@"; }
+send_text() { tm send-keys -t e2e -l -- "$1"; }
+
+wait_exit() {
+  local limit=${1:-10}
+  if wait_file "$RUN_DIR/status" "$limit"; then
+    cat "$RUN_DIR/status"
+  else
+    echo "--- screen of a program that did not end:" >&2
+    screen_text >&2
+    echo "running"
+  fi
+}
+
+program_pid() { cat "$RUN_DIR/pid"; }
+cursor_visible() { tm display -p -t e2e '#{cursor_flag}'; }
+cursor_position() { tm display -p -t e2e '#{cursor_x},#{cursor_y}'; }
+resize() { tm resize-window -t e2e -x "$1" -y "$2"; }
+stderr_text() { cat "$RUN_DIR/stderr" 2>/dev/null; }
+
+# The terminal modes after the program are those before it.
+terminal_restored() {
+  [ -s "$RUN_DIR/before" ] && [ -s "$RUN_DIR/after" ] && cmp -s "$RUN_DIR/before" "$RUN_DIR/after"
+}
+
+# `n` blanks then the text: a row whose text starts in column n+1.
+at_column() { printf '%*s%s' $(($1 - 1)) '' "$2"; }

@@ -1,0 +1,82 @@
+#!/bin/bash
+# Every way out: refusals to start, signals from outside, Ctrl-C, and a
+# resize in the middle of a question. The terminal must always come back.
+. "$(dirname "$0")/lib.sh"
+
+RECORD_QUESTION="Do you want a printed record?"
+NAME1="Name side 1               ->?"
+
+one_line_on_stderr() { [ "$(stderr_text | wc -l)" -eq 1 ] && stderr_text | grep -q '^tarnwick: '; }
+
+# ------------------------------------------------------------ refused starts
+"$TARNWICK" </dev/null >/dev/null 2>"$E2E_ROOT/notty.err"
+expect_eq "not a terminal at all: status" "$?" 2
+check "not a terminal at all: one line" bash -c '[ "$(wc -l <"$0")" -eq 1 ] && grep -q "^tarnwick: " "$0"' \
+  "$E2E_ROOT/notty.err"
+
+E2E_STDIN=/dev/null start_program 80 24
+expect_eq "stdin not a terminal: status" "$(wait_exit)" 2
+check "stdin not a terminal: one line on stderr" one_line_on_stderr
+check "stdin not a terminal: modes untouched" terminal_restored
+
+for size in "39 24" "80 23"; do
+  start_program $size
+  expect_eq "window ${size/ /x} refused: status" "$(wait_exit)" 2
+  check "window ${size/ /x} refused: one line on stderr" one_line_on_stderr
+  check "window ${size/ /x} refused: modes untouched" terminal_restored
+done
+
+start_program 40 24
+check "a 40x24 window is enough" wait_row 10 "$(at_column 20 "Tarnwick")"
+
+# ------------------------------------------------------ signals from outside
+for case in "TERM 143" "HUP 129" "INT 130"; do
+  set -- $case
+  start_program 80 24
+  check "SIG$1: title" wait_for "Tarnwick"
+  send_keys z
+  check "SIG$1: record question" wait_row 1 "$RECORD_QUESTION"
+  kill -s "$1" "$(program_pid)"
+  expect_eq "SIG$1: exit status" "$(wait_exit)" "$2"
+  check "SIG$1: terminal modes restored" terminal_restored
+  expect_eq "SIG$1: caret shown again" "$(cursor_visible)" 1
+  expect_eq "SIG$1: normal screen again" "$(tm display -p -t e2e '#{alternate_on}')" 0
+done
+
+# ------------------------------------------------------------------ Ctrl-C
+E2E_ALT_SCREEN=off start_program 80 24
+check "Ctrl-C: title" wait_for "Tarnwick"
+send_keys z
+check "Ctrl-C: record question" wait_row 1 "$RECORD_QUESTION"
+# At a single-key question Ctrl-C is a key that answers nothing.
+send_keys C-c n
+check "Ctrl-C at a question is ignored" wait_row 4 "$NAME1"
+send_text "Half a na"
+send_keys C-c
+expect_eq "Ctrl-C in a line entry: status" "$(wait_exit)" 130
+check "Ctrl-C in a line entry: *Break* on the screen" wait_row 5 "*Break*"
+expect_eq "Ctrl-C in a line entry: the entry as typed" "$(screen_row 4)" "$NAME1 Half a na"
+expect_eq "Ctrl-C in a line entry: *Break* on stderr" "$(stderr_text)" "*Break*"
+check "Ctrl-C: terminal modes restored" terminal_restored
+expect_eq "Ctrl-C: caret shown again" "$(cursor_visible)" 1
+
+# ------------------------------------------------------------------- resize
+start_program 80 24
+check "resize: title" wait_for "Tarnwick"
+send_keys z
+check "resize: record question" wait_row 1 "$RECORD_QUESTION"
+resize 100 30
+check "larger window: the question stays" wait_row 1 "$RECORD_QUESTION"
+resize 50 20
+check "too small: a notice" wait_for "Terminal too small"
+resize 80 24
+check "large enough again: the screen comes back" wait_row 1 "$RECORD_QUESTION"
+expect_eq "nothing else on the screen" "$(screen_text | grep -c .)" 1
+send_keys n
+check "the question still takes its answer" wait_row 4 "$NAME1"
+expect_eq "resize: caret at the entry" "$(cursor_position)" "30,3"
+kill -s TERM "$(program_pid)"
+expect_eq "resize: exit status" "$(wait_exit)" 143
+check "resize: terminal modes restored" terminal_restored
+
+finish
