@@ -38,6 +38,7 @@ bool notRunnable(int status) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
   }
+  close_range(3, ~0U, 0);  // nothing of ours (the terminal above all) is handed on
   execv("/bin/sh", argv);
   _exit(127);
 }
