@@ -7,7 +7,8 @@
 //                is on the screen, against floor_echo (a raw-mode program
 //                that sends back every byte);
 //   output       bytes written over a scripted battle of distant exchanges,
-//                against the cells that changed between the screens shown;
+//                against the cells that took a new character between the
+//                screens shown;
 //   memory       peak RSS of that battle, against floor_curses.
 //
 // It links nothing but the C and C++ libraries and libutil (forkpty).
@@ -231,12 +232,13 @@ int run(int argc, char** argv) {
   }
   Spread ourKeys = spreadOf(tarnwickKeystrokes(s));
   Spread floorKeys = spreadOf(floorKeystrokes(s));
-  std::vector<double> bytes, cells, blanked, rss;
+  std::vector<double> bytes, cells, blanked, cellsWritten, rss;
   for (int i = 0; i < s.battles; ++i) {
     BattleRun b = tarnwickBattle(s);
     bytes.push_back(static_cast<double>(b.bytes));
     cells.push_back(static_cast<double>(b.cells));
     blanked.push_back(static_cast<double>(b.blanked));
+    cellsWritten.push_back(static_cast<double>(b.cells - b.blanked));
     rss.push_back(static_cast<double>(b.rssKiB));
   }
   std::filesystem::remove_all(directory);
@@ -250,13 +252,17 @@ int run(int argc, char** argv) {
       ourKeys.median / floorKeys.median, 2.0);
   row("keystroke echo, p99 (us)", figure(ourKeys.p99, 1), figure(floorKeys.p99, 1), ourKeys.p99 / floorKeys.p99,
       2.0);
+  // A cell that became blank may be erased with others by one short
+  // sequence; a cell that took a character needs at least one byte.
+  Spread written = spreadOf(cellsWritten);
   row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
-      withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
+      withSpread(written, 0) + " cells", by.median / written.median, 2.0);
   row("peak RSS (KiB)", withSpread(ours, 0), withSpread(floors, 0), ours.median / floors.median, 1.5);
   std::printf("\nruns: start-up %d each; keystrokes %zu each; battles %d of %d distant exchanges.\n", s.startRuns,
               ourKeys.count, s.battles, s.exchanges);
-  std::printf("changed cells: %.0f, of which %.0f became blank; %.2f bytes per changed cell.\n", ce.median,
-              bl.median, by.median / ce.median);
+  std::printf("output floor: cells that took a character; %.0f cells changed in all, %.0f of them to blank\n"
+              "(%.2f bytes per changed cell).\n",
+              ce.median, bl.median, by.median / ce.median);
   return 0;
 }
 

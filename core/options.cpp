@@ -79,9 +79,15 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       case ':':
         return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
       default: {
-        // optopt is 0 for an unknown long option; the text is then in argv.
+        // optopt is 0 for an unknown or ambiguous long option; the text is then in argv.
         if (optopt != 0 && optopt < 256) return usageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
-        return usageError(std::string("unrecognized option '") + argv[optind - 1] + "'");
+        std::string given = argv[optind - 1];
+        std::string name = given.substr(0, given.find('='));
+        int matches = 0;
+        for (const option* o = kLong; o->name != nullptr; ++o)
+          if (name.size() > 2 && std::string("--").append(o->name).rfind(name, 0) == 0) ++matches;
+        if (matches > 1) return usageError("option '" + name + "' is ambiguous");
+        return usageError("unrecognized option '" + given + "'");
       }
     }
   }

@@ -233,7 +233,9 @@ void CursesTerminal::bell() {
 std::string CursesTerminal::pollKey() {
   if (!active_) throw TerminalClosed{0};
   drainWakePipe();
-  return nextKey().value_or("");
+  if (std::optional<std::string> key = nextKey()) return *key;
+  waitForInput(0);  // only to notice a terminal that has gone away
+  return "";
 }
 
 std::string CursesTerminal::waitKey() {
@@ -241,7 +243,7 @@ std::string CursesTerminal::waitKey() {
   for (;;) {
     drainWakePipe();  // before the checks, so a signal after them still wakes poll()
     if (std::optional<std::string> key = nextKey()) return *key;
-    waitForInput();
+    waitForInput(-1);
   }
 }
 
@@ -262,9 +264,9 @@ std::optional<std::string> CursesTerminal::nextKey() {
   }
 }
 
-void CursesTerminal::waitForInput() {
+void CursesTerminal::waitForInput(int timeoutMilliseconds) {
   pollfd fds[2] = {{inFd_, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
-  int n = poll(fds, 2, -1);
+  int n = poll(fds, 2, timeoutMilliseconds);
   if (n < 0) {
     if (errno == EINTR) return;
     throw TerminalClosed{0};

@@ -47,8 +47,9 @@ class CursesTerminal : public TerminalBackend {
   std::string decode(int ch);
   std::string decodeEscape();
   std::string decodeMultibyte(int lead);
-  // Blocks until stdin or the signal pipe has something; never spins.
-  void waitForInput();
+  // Waits (-1: without limit) until the input or the signal pipe has
+  // something, never spinning; throws TerminalClosed when the input is gone.
+  void waitForInput(int timeoutMilliseconds);
   void handleResize();
   void draw();
   void setCaret(Caret caret);

@@ -32,7 +32,7 @@ uint16_t fileTag(const char* path) {
 
 }  // namespace
 
-Fault::Fault(FaultKind kind, std::source_location where) : kind_(kind) {
+Fault::Fault(FaultKind kind, SourceLocation where) : kind_(kind) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04X:%04X", fileTag(where.file_name()),
                 static_cast<unsigned>(where.line() & 0xFFFF));
@@ -41,6 +41,6 @@ Fault::Fault(FaultKind kind, std::source_location where) : kind_(kind) {
 
 std::string Fault::line() const { return std::string(faultMessage(kind_)) + " at address " + location_; }
 
-void raiseFault(FaultKind kind, std::source_location where) { throw Fault(kind, where); }
+void raiseFault(FaultKind kind, SourceLocation where) { throw Fault(kind, where); }
 
 }  // namespace tarnwick

@@ -5,10 +5,35 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace tarnwick {
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// Compilers whose standard library lacks std::source_location (clang 14
+// with libstdc++, used for fuzzing) still have the builtins it rests on.
+struct SourceLocation {
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    SourceLocation where;
+    where.file_ = file;
+    where.line_ = line;
+    return where;
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  const char* file_ = "";
+  unsigned line_ = 0;
+};
+#endif
 
 enum class FaultKind {
   Overflow,
@@ -25,7 +50,7 @@ const char* faultMessage(FaultKind kind);
 
 class Fault : public std::exception {
  public:
-  Fault(FaultKind kind, std::source_location where);
+  Fault(FaultKind kind, SourceLocation where);
   FaultKind kind() const { return kind_; }
   // "XXXX:XXXX": a hash of the source file, then the line.
   const std::string& location() const { return location_; }
@@ -39,7 +64,7 @@ class Fault : public std::exception {
 };
 
 [[noreturn]] void raiseFault(FaultKind kind,
-                             std::source_location where = std::source_location::current());
+                             SourceLocation where = SourceLocation::current());
 
 // Ctrl-C (or Ctrl-Break) typed into a line entry: the program ends with "*Break*".
 struct BreakRequest {};

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <source_location>
 
 #include "terminal/fault.h"
 
@@ -13,22 +12,22 @@ namespace tarnwick {
 
 inline constexpr float kRealLimit = 1.70141183e38f;  // 2^127
 
-inline float checkedReal(float v, std::source_location where = std::source_location::current()) {
+inline float checkedReal(float v, SourceLocation where = SourceLocation::current()) {
   if (!(std::fabs(v) < kRealLimit)) raiseFault(FaultKind::Overflow, where);  // NaN too
   if (std::fabs(v) < std::numeric_limits<float>::min()) return 0.0f;         // also turns -0 into 0
   return v;
 }
 
-inline float add(float a, float b, std::source_location where = std::source_location::current()) {
+inline float add(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a + b, where);
 }
-inline float sub(float a, float b, std::source_location where = std::source_location::current()) {
+inline float sub(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a - b, where);
 }
-inline float mul(float a, float b, std::source_location where = std::source_location::current()) {
+inline float mul(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a * b, where);
 }
-inline float divide(float a, float b, std::source_location where = std::source_location::current()) {
+inline float divide(float a, float b, SourceLocation where = SourceLocation::current()) {
   if (b == 0.0f) raiseFault(FaultKind::DivisionByZero, where);
   return checkedReal(a / b, where);
 }

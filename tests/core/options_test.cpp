@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--time", "noon"}, "noon"}, UsageCase{{"battle.txt"}, "battle.txt"},
                       UsageCase{{"--printer", "a", "--printer-command", "lpr"}, "--printer-command"},
                       UsageCase{{"--printer-command", "lpr", "--printer", "a"}, "--printer"},
+                      UsageCase{{"--print=x"}, "ambiguous"},
                       UsageCase{{"--help", "--bogus"}, "--bogus"}));
 
 }  // namespace

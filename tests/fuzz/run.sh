@@ -9,7 +9,7 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 mkdir -p "$out"
 cxx=${CLANGXX:-clang++}
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -I"$root" -I"$root/tests")
+       -DTARNWICK_VERSION=\"fuzz\" -I"$root" -I"$root/tests")
 sources=()
 for f in "$root"/core/*.cpp "$root"/terminal/*.cpp "$root"/combat/*.cpp "$root"/report/*.cpp; do
   case "$f" in */core/main.cpp|*/terminal/curses_terminal.cpp) continue ;; esac

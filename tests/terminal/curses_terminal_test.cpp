@@ -227,15 +227,21 @@ TEST_F(PtyTerminalTest, SignalWinsOverPendingKeys) {
   }
 }
 
-TEST_F(PtyTerminalTest, LostTerminalEndsAKeyWait) {
+TEST_F(PtyTerminalTest, LostTerminalEndsKeyReading) {
   stopReading();
   close(master_);
   master_ = -1;
-  try {
-    terminal_->waitKey();
-    FAIL() << "waitKey returned on a closed terminal";
-  } catch (const TerminalClosed& closed) {
-    EXPECT_EQ(closed.signal, 0);
+  // Neither a wait nor a poll goes on as if nothing had happened.
+  for (bool wait : {true, false}) {
+    try {
+      if (wait)
+        terminal_->waitKey();
+      else
+        terminal_->pollKey();
+      FAIL() << (wait ? "waitKey" : "pollKey") << " returned on a closed terminal";
+    } catch (const TerminalClosed& closed) {
+      EXPECT_EQ(closed.signal, 0);
+    }
   }
 }
 

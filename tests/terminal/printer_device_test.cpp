@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -211,7 +212,14 @@ TEST_F(PrinterDeviceTest, CommandOutputIsDiscardedAndItsSignalsAreDefault) {
   EXPECT_EQ(faultOf(device), std::nullopt);
   EXPECT_EQ(faultOnClose(device), std::nullopt);
   // We ignore SIGPIPE ourselves; the command must not inherit that.
-  EXPECT_EQ(contents(report), "/dev/null\n/dev/null\nSigIgn:\t0000000000000000\n");
+  std::string text = contents(report);
+  const std::string outputs = "/dev/null\n/dev/null\nSigIgn:\t";
+  ASSERT_EQ(text.substr(0, outputs.size()), outputs) << text;
+  uint64_t ignored = std::stoull(text.substr(outputs.size()), nullptr, 16);
+  // Signals 32 and 33 belong to the C library and cannot be reset; a
+  // shell that started us may have left them ignored.
+  ignored &= ~((uint64_t{1} << 31) | (uint64_t{1} << 32));
+  EXPECT_EQ(ignored, 0u) << text;
 }
 
 TEST_F(PrinterDeviceTest, CommandThatStopsReadingGivesTheMessageOfItsEnd) {
