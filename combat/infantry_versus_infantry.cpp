@@ -3,23 +3,13 @@
 #include <string>
 
 #include "combat/matchup.h"
+#include "combat/percent_changes.h"
 #include "combat/unit_letters.h"
 #include "core/battle.h"
-#include "terminal/real_arithmetic.h"
 
 namespace tarnwick {
 
 namespace {
-
-void gain(Battle& b, int side, float amount) {
-  float& percent = b.state.side(side).attackPercent;
-  percent = add(percent, amount);
-}
-
-void giveNamed(Battle& b, Named answer, float amount) {
-  for (int side = 1; side <= 2; ++side)
-    if (names(answer, side)) gain(b, side, amount);
-}
 
 void giveOpponentsOfNamed(Battle& b, Named answer, float amount) {
   for (int side = 1; side <= 2; ++side)
@@ -64,14 +54,7 @@ void askInfantryVersusInfantry(Battle& b) {
   }
 
   s.modifierBonus = 20;
-  if (s.subMeleeCount > 2) {
-    gain(b, 1, s.modifierBonus);
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(1).casualties > s.side(2).casualties) {
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(2).casualties > s.side(1).casualties) {
-    gain(b, 1, s.modifierBonus);
-  }
+  rewardFewerLosses(b);
 
   s.modifierBonus = 10;
   giveNamed(b, askModifier(b, "General with unit ->", true), s.modifierBonus);

@@ -4,9 +4,9 @@
 
 #include "combat/infantry_versus_infantry.h"
 #include "combat/mounted_versus_infantry.h"
+#include "combat/percent_changes.h"
 #include "combat/unit_letters.h"
 #include "core/battle.h"
-#include "terminal/real_arithmetic.h"
 
 namespace tarnwick {
 
@@ -14,17 +14,6 @@ namespace {
 
 bool isMounted(const SideRecord& side) {
   return hasLetter(side.unitCode, 1, 'C') || hasLetter(side.unitCode, 1, 'W');
-}
-
-void gain(Battle& b, int side, float amount) {
-  float& percent = b.state.side(side).attackPercent;
-  percent = add(percent, amount);
-}
-
-// The plain form: the amount held in modifierBonus goes to each named side.
-void giveNamed(Battle& b, Named answer) {
-  for (int side = 1; side <= 2; ++side)
-    if (names(answer, side)) gain(b, side, b.state.modifierBonus);
 }
 
 }  // namespace
@@ -90,35 +79,28 @@ void askMountedVersusMounted(Battle& b) {
   const std::string& code2 = s.side(2).unitCode;
 
   s.modifierBonus = first ? 20 : 10;
-  giveNamed(b, askModifier(b, "Long Spear ->", true));
+  giveNamed(b, askModifier(b, "Long Spear ->", true), s.modifierBonus);
 
   // Asked in every sub-melee, though only the first gives anything.
   s.modifierBonus = first ? 20 : 0;
-  giveNamed(b, askModifier(b, "Charge bonus ->", true));
+  giveNamed(b, askModifier(b, "Charge bonus ->", true), s.modifierBonus);
 
   s.modifierBonus = first ? 20 : 10;
   if (hasLetter(code1, 2, 'C') && hasLetter(code2, 2, 'O')) gain(b, 1, s.modifierBonus);
   if (hasLetter(code2, 2, 'C') && hasLetter(code1, 2, 'O')) gain(b, 2, s.modifierBonus);
 
   s.modifierBonus = 20;
-  if (s.subMeleeCount > 2) {
-    gain(b, 1, s.modifierBonus);
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(1).casualties > s.side(2).casualties) {
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(2).casualties > s.side(1).casualties) {
-    gain(b, 1, s.modifierBonus);
-  }
+  rewardFewerLosses(b);
 
   s.modifierBonus = 10;
-  giveNamed(b, askModifier(b, "General with unit ->", true));
+  giveNamed(b, askModifier(b, "General with unit ->", true), s.modifierBonus);
 
   s.modifierBonus = -10;
   if (hasLetter(code1, 3, 'S')) gain(b, 2, s.modifierBonus);
   if (hasLetter(code2, 3, 'S')) gain(b, 1, s.modifierBonus);
 
   s.modifierBonus = first ? 30 : 10;
-  giveNamed(b, askModifier(b, "Attacking rear ->", false));
+  giveNamed(b, askModifier(b, "Attacking rear ->", false), s.modifierBonus);
 }
 
 }  // namespace tarnwick

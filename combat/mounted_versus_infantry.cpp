@@ -3,18 +3,13 @@
 #include <string>
 
 #include "combat/matchup.h"
+#include "combat/percent_changes.h"
 #include "combat/unit_letters.h"
 #include "core/battle.h"
-#include "terminal/real_arithmetic.h"
 
 namespace tarnwick {
 
 namespace {
-
-void gain(Battle& b, int side, float amount) {
-  float& percent = b.state.side(side).attackPercent;
-  percent = add(percent, amount);
-}
 
 // The answers name sides by number; this block thinks in roles, so a side
 // is named by its role's key or by "B".
