@@ -1,10 +1,15 @@
 # Thin wrapper over CMake: `make` builds build/tarnwick, `make run` starts it,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make install` installs the program
+# and its manual page under PREFIX (staged under DESTDIR when it is set), and
+# `make bench` measures the built program (never part of `make test`).
 BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE     ?= cmake
 PREFIX    ?= /usr/local
+DESTDIR   ?=
+BENCH     ?= $(BUILD)/bench
+BENCH_ARGS ?=
 
 .PHONY: all configure run test test-sanitize install bench clean
 
@@ -35,7 +40,16 @@ test-sanitize: $(ASAN)/CMakeCache.txt
 	  ctest --output-on-failure -j $(JOBS)
 
 install: $(BUILD)/tarnwick
-	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"
+
+# The benchmark is a CMake project of its own (bench/), configured and built
+# only here, beside the program it drives.
+$(BENCH)/CMakeCache.txt:
+	$(CMAKE) -S bench -B $(BENCH) -DCMAKE_BUILD_TYPE=Release
+
+bench: $(BUILD)/tarnwick $(BENCH)/CMakeCache.txt
+	$(CMAKE) --build $(BENCH) -j $(JOBS)
+	"$(abspath $(BENCH))/tarnwick_bench" --program "$(abspath $(BUILD))/tarnwick" $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

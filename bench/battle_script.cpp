@@ -1,5 +1,6 @@
 #include "battle_script.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace tarnwick::bench {
@@ -7,9 +8,23 @@ namespace tarnwick::bench {
 namespace {
 
 constexpr milliseconds kQuestionLimit{10000};
+constexpr int kRemainingRow = 10;
+constexpr int kRightColumn = 40;
 
 // A text that starts in `column` of its row, as the row reads.
 std::string atColumn(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
+
+// The number after "Remaining:" in a piece of the summary's row.
+double remainingFigure(const std::string& text) {
+  const std::string label = "Remaining:";
+  std::size_t at = text.find(label);
+  if (at == std::string::npos) throw std::runtime_error("no \"Remaining:\" where the summary should show it");
+  const char* begin = text.c_str() + at + label.size();
+  char* end = nullptr;
+  double value = std::strtod(begin, &end);
+  if (end == begin) throw std::runtime_error("no figure after \"Remaining:\" on the summary");
+  return value;
+}
 
 }  // namespace
 
@@ -68,8 +83,45 @@ void distantExchange(PtySession& session, int attacker, ChangedCells* cells) {
   answer(session, std::to_string(attacker), "Is attack U)p to effective range, or B)etween effective and maximum?",
          cells);
   answer(session, "b", "Are attackers using favored weapon? (Y/N)", cells);
-  answer(session, "y", "Strike any key for results...", cells);
+  answer(session, "y", kResultsPrompt, cells);
   answer(session, " ", kEndQuestion, cells);
+}
+
+void closeExchange(PtySession& session, bool firstSubMelee, ChangedCells* cells) {
+  answer(session, "c", "Pike or long Spear ->", cells);
+  if (firstSubMelee) answer(session, "n", "Charge ->", cells);
+  answer(session, "n", "General with unit ->", cells);
+  answer(session, "n", "Attacking rear ->", cells);
+  answer(session, "n", kResultsPrompt, cells);
+  answer(session, " ", kEndQuestion, cells);
+}
+
+Remaining remainingOnSummary(const TerminalModel& screen) {
+  std::string row = screen.rowText(kRemainingRow);
+  if (row.size() < kRightColumn) throw std::runtime_error("the summary's \"Remaining:\" row is not complete");
+  return {remainingFigure(row.substr(0, kRightColumn - 1)), remainingFigure(row.substr(kRightColumn - 1))};
+}
+
+void fightBattle(PtySession& session, int exchanges, ChangedCells* cells) {
+  bool lastWasClose = false;
+  int attacker = 1;
+  for (int i = 0; i < exchanges; ++i) {
+    if (i > 0) answer(session, " ", kExchangeQuestion, cells);
+    if (i % 3 == 2) {
+      closeExchange(session, !lastWasClose, cells);
+      lastWasClose = true;
+    } else {
+      distantExchange(session, attacker, cells);
+      lastWasClose = false;
+    }
+    // The side that lost more shoots next: the losses a side inflicts grow
+    // with its own numbers, so this keeps the two close to each other.
+    Remaining left = remainingOnSummary(session.screen());
+    if (left.side1 <= 0 || left.side2 <= 0)
+      throw std::runtime_error("a side was wiped out in exchange " + std::to_string(i + 1) +
+                               "; the battle needs larger forces");
+    attacker = left.side1 < left.side2 ? 1 : left.side2 < left.side1 ? 2 : 3 - attacker;
+  }
 }
 
 }  // namespace tarnwick::bench

@@ -17,8 +17,11 @@ bool titleDrawn(const TerminalModel& screen);
 // The texts of the questions (trailing blanks removed, as on the screen).
 inline constexpr const char* kRecordQuestion = "Do you want a printed record?";
 inline constexpr const char* kExchangeQuestion = "Is the attack D)istant or C)lose?";
+inline constexpr const char* kResultsPrompt = "Strike any key for results...";
 inline constexpr const char* kEndQuestion = "Strike [E] to end, any other to continue.";
 std::string namePrompt(int side);
+// The name entry begins right after "Name side N               ->? ".
+inline constexpr int kNameEntryColumn = 31;
 
 // Counts the screen cells that differ between the successive screens a
 // user is shown.
@@ -47,5 +50,21 @@ void setUpSides(PtySession& session, const std::string& size);
 
 // One distant exchange from the exchange question to the end question.
 void distantExchange(PtySession& session, int attacker, ChangedCells* cells);
+
+// One close exchange (infantry against infantry, every answer "n") from the
+// exchange question to the end question. The charge question is asked only
+// in the first of a run of close exchanges.
+void closeExchange(PtySession& session, bool firstSubMelee, ChangedCells* cells);
+
+// The two "Remaining:" figures of the summary on the screen.
+struct Remaining {
+  double side1 = 0, side2 = 0;
+};
+Remaining remainingOnSummary(const TerminalModel& screen);
+
+// A battle of `exchanges` exchanges, from the first exchange question to the
+// last end question: every third exchange close, the others distant, each
+// fired by the weaker side so that neither is wiped out.
+void fightBattle(PtySession& session, int exchanges, ChangedCells* cells);
 
 }  // namespace tarnwick::bench

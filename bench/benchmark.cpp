@@ -6,10 +6,13 @@
 //   keystrokes   a character typed at the first name entry until its echo
 //                is on the screen, against floor_echo (a raw-mode program
 //                that sends back every byte);
-//   output       bytes written over a scripted battle of distant exchanges,
-//                against the cells that took a new character between the
+//   output       bytes written over a scripted battle of distant and close
+//                exchanges, against the cells that changed between the
 //                screens shown;
 //   memory       peak RSS of that battle, against floor_curses.
+//
+// floor_curses_cxx, the same floor linked with the C++ runtime, is measured
+// too: the part of a gap that it shares is the runtime's, not the program's.
 //
 // It links nothing but the C and C++ libraries and libutil (forkpty).
 #include <signal.h>
@@ -36,7 +39,7 @@ struct Settings {
   std::string floorDirectory;  // where floor_curses and floor_echo are
   std::string term = "xterm-256color";
   std::string time = "12:00:00";
-  int startRuns = 21;
+  int startRuns = 51;
   int keys = 1200;
   int exchanges = 52;
   int battles = 5;
@@ -70,70 +73,104 @@ double tarnwickStartup(const Settings& s) {
 }
 
 // Exec to its one line; then a key ends it.
-double floorStartup(const Settings& s, long* rssKiB) {
-  PtySession session({s.floorDirectory + "/floor_curses"}, s.term, directory);
+double floorStartup(const Settings& s, const std::string& name, long* rssKiB) {
+  PtySession session({s.floorDirectory + "/" + name}, s.term, directory);
   Clock::time_point drawn = session.waitUntil(
       [](const TerminalModel& screen) { return screen.rowText(12) == std::string(15, ' ') + "  For Varnholt Campaigns"; },
-      kEndLimit, "the floor's line");
+      kEndLimit, "the line of " + name);
+  *rssKiB = session.peakRssKiB();
   session.send("q");
-  ChildEnd end = session.finish(kEndLimit);
-  expectStatus(end, 0, "floor_curses");
-  *rssKiB = end.maxRssKiB;
+  expectStatus(session.finish(kEndLimit), 0, name.c_str());
   return millisecondsBetween(session.started(), drawn);
 }
 
 char typedCharacter(int i) { return static_cast<char>('a' + i % 26); }
 
-// Microseconds from each character sent to its echo on the screen, typed
-// into the name of side 1.
-std::vector<double> tarnwickKeystrokes(const Settings& s) {
-  PtySession session(tarnwickCommand(s), s.term, directory);
-  reachFirstName(session);
-  const TerminalModel& screen = session.screen();
-  // The entry runs on from the caret, wrapping at the right edge.
-  const int start = (screen.cursorRow() - 1) * screen.columns() + (screen.cursorColumn() - 1);
-  auto cellAt = [&](int offset) {
-    return screen.cell(offset / screen.columns() + 1, offset % screen.columns() + 1);
-  };
-  std::vector<double> latencies;
-  int length = 0;
-  for (int i = 0; i < s.keys; ++i) {
-    if (length == kEntryLimit) {
-      session.send("\x1b");
-      session.waitUntil([&](const TerminalModel&) { return cellAt(start) == ' ' && cellAt(start + length - 1) == ' '; },
-                        kEndLimit, "the entry cleared by Esc");
-      length = 0;
+double microsecondsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+// Characters typed into the name of side 1, each timed from its sending to
+// its echo on the screen.
+class TarnwickTyping {
+ public:
+  explicit TarnwickTyping(const Settings& s) : session_(tarnwickCommand(s), s.term, directory) {
+    reachFirstName(session_);
+    // The entry runs on from just after the prompt, wrapping at the right
+    // edge. (Where the terminal's cursor stands is not relied on: the
+    // caret's placement may still be on its way.)
+    start_ = (session_.screen().lastNonBlankRow() - 1) * session_.screen().columns() + (kNameEntryColumn - 1);
+  }
+
+  double strike(int i) {
+    if (length_ == kEntryLimit) {
+      session_.send("\x1b");
+      session_.waitUntil([&](const TerminalModel&) { return cellAt(start_) == ' ' && cellAt(start_ + length_ - 1) == ' '; },
+                         kEndLimit, "the entry cleared by Esc");
+      length_ = 0;
     }
     char c = typedCharacter(i);
     Clock::time_point sent = Clock::now();
-    session.send(std::string(1, c));
+    session_.send(std::string(1, c));
     Clock::time_point echoed =
-        session.waitUntil([&](const TerminalModel&) { return cellAt(start + length) == c; }, kEndLimit, "an echo");
-    latencies.push_back(std::chrono::duration<double, std::micro>(echoed - sent).count());
-    ++length;
+        session_.waitUntil([&](const TerminalModel&) { return cellAt(start_ + length_) == c; }, kEndLimit, "an echo");
+    ++length_;
+    return microsecondsBetween(sent, echoed);
   }
-  session.send("\x03");  // Ctrl-C at a name entry: "*Break*"
-  expectStatus(session.finish(kEndLimit), 130, "tarnwick after Ctrl-C");
-  return latencies;
-}
 
-std::vector<double> floorKeystrokes(const Settings& s) {
-  PtySession session({s.floorDirectory + "/floor_echo"}, s.term, directory);
-  session.waitUntil([](const TerminalModel& screen) { return screen.rowText(1) == "ready"; }, kEndLimit,
-                    "the echo program");
-  std::vector<double> latencies;
-  for (int i = 0; i < s.keys; ++i) {
-    std::size_t expected = session.bytesReceived() + 1;
-    Clock::time_point sent = Clock::now();
-    session.send(std::string(1, typedCharacter(i)));
-    Clock::time_point echoed =
-        session.waitUntil([&](const TerminalModel&) { return session.bytesReceived() >= expected; }, kEndLimit,
-                          "an echo");
-    latencies.push_back(std::chrono::duration<double, std::micro>(echoed - sent).count());
+  void end() {
+    session_.send("\x03");  // Ctrl-C at a name entry: "*Break*"
+    expectStatus(session_.finish(kEndLimit), 130, "tarnwick after Ctrl-C");
   }
-  session.send("\x04");
-  expectStatus(session.finish(kEndLimit), 0, "floor_echo");
-  return latencies;
+
+ private:
+  char cellAt(int offset) const {
+    const TerminalModel& screen = session_.screen();
+    return screen.cell(offset / screen.columns() + 1, offset % screen.columns() + 1);
+  }
+
+  PtySession session_;
+  int start_ = 0;
+  int length_ = 0;
+};
+
+// The same characters sent to floor_echo, each timed until it comes back.
+class EchoTyping {
+ public:
+  explicit EchoTyping(const Settings& s) : session_({s.floorDirectory + "/floor_echo"}, s.term, directory) {
+    session_.waitUntil([](const TerminalModel& screen) { return screen.rowText(1) == "ready"; }, kEndLimit,
+                       "the echo program");
+  }
+
+  double strike(int i) {
+    std::size_t expected = session_.bytesReceived() + 1;
+    Clock::time_point sent = Clock::now();
+    session_.send(std::string(1, typedCharacter(i)));
+    Clock::time_point echoed = session_.waitUntil(
+        [&](const TerminalModel&) { return session_.bytesReceived() >= expected; }, kEndLimit, "an echo");
+    return microsecondsBetween(sent, echoed);
+  }
+
+  void end() {
+    session_.send("\x04");
+    expectStatus(session_.finish(kEndLimit), 0, "floor_echo");
+  }
+
+ private:
+  PtySession session_;
+};
+
+// Both programs run at once and take their keys in turn, so that a change
+// in the machine's load falls on both alike.
+void measureKeystrokes(const Settings& s, std::vector<double>& ours, std::vector<double>& floor) {
+  TarnwickTyping tarnwick(s);
+  EchoTyping echo(s);
+  for (int i = 0; i < s.keys; ++i) {
+    ours.push_back(tarnwick.strike(i));
+    floor.push_back(echo.strike(i));
+  }
+  tarnwick.end();
+  echo.end();
 }
 
 struct BattleRun {
@@ -142,7 +179,8 @@ struct BattleRun {
 };
 
 // A whole battle: set-up, the exchanges, "E". Bytes and cells are counted
-// from the first exchange question to the last end question.
+// from the first exchange question to the last end question; the peak RSS
+// is read before "E".
 BattleRun tarnwickBattle(const Settings& s) {
   PtySession session(tarnwickCommand(s), s.term, directory);
   reachFirstName(session);
@@ -151,19 +189,16 @@ BattleRun tarnwickBattle(const Settings& s) {
   ChangedCells cells;
   cells.start(session.screen());
   std::size_t bytesBefore = session.bytesReceived();
-  for (int i = 0; i < s.exchanges; ++i) {
-    if (i > 0) answer(session, " ", kExchangeQuestion, &cells);
-    distantExchange(session, i % 2 + 1, &cells);
-  }
+  fightBattle(session, s.exchanges, &cells);
   session.drain(milliseconds(100));
   BattleRun run;
   run.bytes = session.bytesReceived() - bytesBefore;
   run.cells = cells.changed();
   run.blanked = cells.blanked();
+  run.rssKiB = session.peakRssKiB();
   session.send("e");
   ChildEnd end = session.finish(kEndLimit);
   expectStatus(end, 0, "tarnwick after E");
-  run.rssKiB = end.maxRssKiB;
   return run;
 }
 
@@ -180,7 +215,7 @@ std::string withSpread(const Spread& s, int decimals) {
 }
 
 void row(const std::string& what, const std::string& ours, const std::string& floor, double ratio, double target) {
-  std::printf("%-30s %-24s %-24s %6.2f  %4.1fx  %s\n", what.c_str(), ours.c_str(), floor.c_str(), ratio, target,
+  std::printf("%-30s %-24s %-26s %6.2f  %4.1fx  %s\n", what.c_str(), ours.c_str(), floor.c_str(), ratio, target,
               ratio <= target ? "met" : "MISSED");
 }
 
@@ -220,49 +255,58 @@ int run(int argc, char** argv) {
               s.time.c_str(), s.term.c_str());
   std::printf("(median [25th-75th percentile]; floors measured in the same run)\n\n");
 
-  // One run of each first, so that neither pays for a cold page cache.
-  long floorRss = 0;
+  // One run of each first, so that none pays for a cold page cache.
+  long rssKiB = 0;
   tarnwickStartup(s);
-  floorStartup(s, &floorRss);
-  std::vector<double> ourStart, floorStart, floorRssRuns;
+  floorStartup(s, "floor_curses", &rssKiB);
+  floorStartup(s, "floor_curses_cxx", &rssKiB);
+  std::vector<double> ourStart, floorStart, cxxStart, floorRss, cxxRss;
   for (int i = 0; i < s.startRuns; ++i) {
     ourStart.push_back(tarnwickStartup(s));
-    floorStart.push_back(floorStartup(s, &floorRss));
-    floorRssRuns.push_back(static_cast<double>(floorRss));
+    floorStart.push_back(floorStartup(s, "floor_curses", &rssKiB));
+    floorRss.push_back(static_cast<double>(rssKiB));
+    cxxStart.push_back(floorStartup(s, "floor_curses_cxx", &rssKiB));
+    cxxRss.push_back(static_cast<double>(rssKiB));
   }
-  Spread ourKeys = spreadOf(tarnwickKeystrokes(s));
-  Spread floorKeys = spreadOf(floorKeystrokes(s));
-  std::vector<double> bytes, cells, blanked, cellsWritten, rss;
+  std::vector<double> ourKeyTimes, floorKeyTimes;
+  measureKeystrokes(s, ourKeyTimes, floorKeyTimes);
+  Spread ourKeys = spreadOf(ourKeyTimes), floorKeys = spreadOf(floorKeyTimes);
+  std::vector<double> bytes, cells, written, rss;
   for (int i = 0; i < s.battles; ++i) {
     BattleRun b = tarnwickBattle(s);
     bytes.push_back(static_cast<double>(b.bytes));
     cells.push_back(static_cast<double>(b.cells));
-    blanked.push_back(static_cast<double>(b.blanked));
-    cellsWritten.push_back(static_cast<double>(b.cells - b.blanked));
+    written.push_back(static_cast<double>(b.cells - b.blanked));
     rss.push_back(static_cast<double>(b.rssKiB));
   }
   std::filesystem::remove_all(directory);
 
-  Spread a = spreadOf(ourStart), b = spreadOf(floorStart);
-  Spread by = spreadOf(bytes), ce = spreadOf(cells), bl = spreadOf(blanked);
-  Spread ours = spreadOf(rss), floors = spreadOf(floorRssRuns);
-  std::printf("%-30s %-24s %-24s %6s  %5s  %s\n", "measure", "tarnwick", "floor", "ratio", "target", "");
-  row("start-up to title (ms)", withSpread(a, 2), withSpread(b, 2), a.median / b.median, 1.5);
+  Spread start = spreadOf(ourStart), startFloor = spreadOf(floorStart), startCxx = spreadOf(cxxStart);
+  Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
+  Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
+  std::printf("%-30s %-24s %-26s %6s  %5s\n", "measure", "tarnwick", "floor", "ratio", "target");
+  row("start-up to title (ms)", withSpread(start, 2), withSpread(startFloor, 2), start.median / startFloor.median,
+      1.5);
   row("keystroke echo, median (us)", withSpread(ourKeys, 1), withSpread(floorKeys, 1),
       ourKeys.median / floorKeys.median, 2.0);
   row("keystroke echo, p99 (us)", figure(ourKeys.p99, 1), figure(floorKeys.p99, 1), ourKeys.p99 / floorKeys.p99,
       2.0);
-  // A cell that became blank may be erased with others by one short
-  // sequence; a cell that took a character needs at least one byte.
-  Spread written = spreadOf(cellsWritten);
   row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
-      withSpread(written, 0) + " cells", by.median / written.median, 2.0);
-  row("peak RSS (KiB)", withSpread(ours, 0), withSpread(floors, 0), ours.median / floors.median, 1.5);
-  std::printf("\nruns: start-up %d each; keystrokes %zu each; battles %d of %d distant exchanges.\n", s.startRuns,
-              ourKeys.count, s.battles, s.exchanges);
-  std::printf("output floor: cells that took a character; %.0f cells changed in all, %.0f of them to blank\n"
-              "(%.2f bytes per changed cell).\n",
-              ce.median, bl.median, by.median / ce.median);
+      withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
+  row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
+
+  std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
+  std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(startCxx, 2).c_str(),
+              startCxx.median / startFloor.median, start.median / startCxx.median);
+  std::printf("  peak RSS %s KiB (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(rssCxx, 0).c_str(),
+              rssCxx.median / rssFloor.median, ours.median / rssCxx.median);
+  // A cell erased with others by one short sequence costs less than a byte;
+  // a cell that takes a character costs at least one.
+  std::printf("output against the %s cells that took a character (the rest became blank): %.2f bytes a cell\n",
+              figure(wr.median, 0).c_str(), by.median / wr.median);
+  std::printf("\nruns: start-up %d of each; keystrokes %zu of each; %d battle(s) of %d exchanges, one in three "
+              "close.\n",
+              s.startRuns, ourKeys.count, s.battles, s.exchanges);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace tarnwick::bench {
@@ -109,6 +110,14 @@ ChildEnd PtySession::finish(milliseconds limit) {
   reaped_ = true;
   end.maxRssKiB = usage.ru_maxrss;
   return end;
+}
+
+long PtySession::peakRssKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  throw std::runtime_error("no VmHWM in /proc/" + std::to_string(pid_) + "/status");
 }
 
 std::string PtySession::describeScreen() const {

@@ -38,6 +38,11 @@ class PtySession {
   const TerminalModel& screen() const { return screen_; }
   std::size_t bytesReceived() const { return received_; }
 
+  // The program's peak resident set so far (VmHWM), in KiB. Unlike the
+  // ru_maxrss of wait4, it leaves out the pages of this process that the
+  // child held between fork and exec.
+  long peakRssKiB() const;
+
   void send(std::string_view bytes);
 
   // Reads until `done` holds, and returns the moment it did. Throws, with

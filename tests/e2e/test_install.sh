@@ -1,0 +1,75 @@
+#!/bin/bash
+# Installation: `cmake --install` of the build that made the program, under a
+# prefix and staged in DESTDIR, puts the program in bin and its manual page in
+# share/man/man6; the installed program runs, and the page renders without a
+# warning and documents every option that --help lists.
+. "$(dirname "$0")/lib.sh"
+
+BUILD_DIR=$(dirname "$TARNWICK")
+SOURCE_DIR=$(realpath "$(dirname "$0")/../..")
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  echo "FAIL: $BUILD_DIR, where $TARNWICK lies, is not a CMake build directory" >&2
+  exit 1
+fi
+
+PREFIX=/opt/tarnwick-install-test
+STAGE="$E2E_ROOT/stage"
+ROOT="$STAGE$PREFIX"
+BIN="$ROOT/bin/tarnwick"
+PAGE="$ROOT/share/man/man6/tarnwick.6"
+
+# ------------------------------------------------------------- the install
+check "cmake --install with a prefix, staged in DESTDIR" \
+  env DESTDIR="$STAGE" cmake --install "$BUILD_DIR" --prefix "$PREFIX"
+check "the program is in bin" test -f "$BIN"
+check "the installed program is executable" test -x "$BIN"
+check "the manual page is in share/man/man6" test -f "$PAGE"
+check "the installed page is the one in doc/" cmp -s "$PAGE" "$SOURCE_DIR/doc/tarnwick.6"
+outside=$(cd "$STAGE" && find . \( -type f -o -type l \) ! -path ".$PREFIX/*")
+expect_eq "nothing is installed outside the prefix" "$outside" ""
+expect_eq "exactly the program and its page are installed" \
+  "$(cd "$ROOT" && find . \( -type f -o -type l \) | sort | tr '\n' ' ')" \
+  "./bin/tarnwick ./share/man/man6/tarnwick.6 "
+
+# ------------------------------------------------- the installed program
+version=$("$BIN" --version 2>"$E2E_ROOT/version.err")
+expect_eq "installed --version: exit status" "$?" 0
+check "installed --version: 'tarnwick X.Y.Z' first" \
+  bash -c '[[ "$(head -1 <<<"$0")" =~ ^tarnwick\ [0-9]+\.[0-9]+\.[0-9]+$ ]]' "$version"
+expect_eq "installed --version: the built program's version" "$version" "$("$TARNWICK" --version)"
+expect_eq "installed --version: nothing on stderr" "$(cat "$E2E_ROOT/version.err")" ""
+help=$("$BIN" --help)
+expect_eq "installed --help: exit status" "$?" 0
+
+# ------------------------------------------------------- the manual page
+check "the page is in section 6" grep -q '^\.TH TARNWICK 6 ' "$PAGE"
+if command -v man >/dev/null 2>&1; then
+  found=$(MANPATH="$ROOT/share/man" man -w 6 tarnwick 2>/dev/null)
+  expect_eq "man finds the page in section 6 under the prefix" "$found" "$PAGE"
+fi
+if command -v groff >/dev/null 2>&1; then
+  groff -man -Tutf8 -ww -z "$PAGE" 2>"$E2E_ROOT/groff.err"
+  expect_eq "groff renders the page: exit status" "$?" 0
+  expect_eq "groff renders the page without a warning" "$(cat "$E2E_ROOT/groff.err")" ""
+  # The page as a reader sees it, without overstriking or hyphenation, and
+  # with minus signs and hyphens as typed.
+  lines=$(groff -man -Tutf8 -rHY=0 -P-cbou "$PAGE" 2>/dev/null | sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g')
+  rendered=$(tr -s ' \n' '  ' <<<"$lines")
+  options_section=$(awk '/^[A-Z]/ { on = ($0 == "OPTIONS") } on' <<<"$lines" | tr -s ' \n' '  ')
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS DIAGNOSTICS "EXIT STATUS" EXAMPLES; do
+    check "the page has its $section section" grep -qF " $section " <<<" $rendered "
+  done
+  # Every option of --help, long and short, is in the page's OPTIONS.
+  options=$(grep -oE '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' <<<"$help" | tr -d ' ,' | sort -u)
+  check "--help lists options" test -n "$options"
+  for option in $options; do
+    check "OPTIONS documents $option" grep -qE -- "(^| )$option( |,|$)" <<<"$options_section"
+  done
+  for message in "Out of Paper" "Device Fault" "Device Timeout" "Device Unavailable" "*Break*"; do
+    check "the page explains \"$message\"" grep -qF -- "$message" <<<"$rendered"
+  done
+else
+  echo "SKIP: groff is not installed, so the manual page's rendering is not checked"
+fi
+
+finish
