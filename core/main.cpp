@@ -71,6 +71,10 @@ int run(const Options& options) {
 
   // A record command that exits early must show as a printer fault, not kill us.
   signal(SIGPIPE, SIG_IGN);
+  // A record file at the size limit then fails its write with EFBIG, which
+  // ends the program as a full printer does, instead of killing it with
+  // the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
 
   SystemClock clock(options.fixedTime);
   std::unique_ptr<CursesTerminal> terminal;

@@ -185,21 +185,30 @@ void CursesTerminal::draw() {
     if (LINES > 1) mvaddnstr(1, 0, need.c_str(), COLS);
     setCaret(Caret::Hidden);
     refresh();
+    drawnRowsValid_ = false;
     return;
   }
 
+  // Handing ncurses only the rows that changed keeps a keystroke cheap: it
+  // would find the one changed cell anyway, but only after comparing all
+  // two thousand.
+  if (!drawnRowsValid_) {
+    erase();
+    for (std::string& row : drawnRows_) row.clear();
+    drawnRowsValid_ = true;
+  }
   int rows = LINES < Screen::kRows ? LINES : Screen::kRows;
+  std::string text;
   for (int r = 1; r <= rows; ++r) {
-    move(r - 1, 0);
+    text.clear();
     for (int c = 1; c <= screen.width(); ++c) {
       unsigned char ch = static_cast<unsigned char>(screen.at(r, c));
-      addch(ch >= 0x20 && ch < 0x7F ? ch : '?');
+      text += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
     }
-    if (screen.width() < COLS) clrtoeol();
-  }
-  if (LINES > Screen::kRows) {
-    move(Screen::kRows, 0);
-    clrtobot();
+    std::string& drawn = drawnRows_[r - 1];
+    if (text == drawn) continue;
+    mvaddnstr(r - 1, 0, text.c_str(), screen.width());
+    drawn = text;
   }
   int row = screen.row() <= rows ? screen.row() : rows;
   int column = screen.column() <= COLS ? screen.column() : COLS;
@@ -223,6 +232,7 @@ void CursesTerminal::handleResize() {
   if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resizeterm(ws.ws_row, ws.ws_col);
   clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
+  drawnRowsValid_ = false;
   draw();
 }
 
@@ -338,15 +348,19 @@ std::string CursesTerminal::decodeEscape() {
   }
   if (next == '[' || next == 'O') {
     // CSI: parameters and intermediates, then a final byte; SS3: one byte.
+    // A byte that cannot belong to the sequence (a control such as Enter,
+    // another Esc, a byte of a UTF-8 character, a key ncurses decoded) ends
+    // it and is left to arrive as a key of its own: a cut sequence must not
+    // swallow the next key.
     timeout(kFollowUpMilliseconds);
-    for (int i = 0; i < 32; ++i) {
+    for (;;) {
       int c = getch();
       if (c == ERR) break;
-      if (c >= 0x100) {
+      if (c < 0x20 || c > 0x7E) {
         ungetch(c);
         break;
       }
-      if (next == 'O' || (c >= 0x40 && c <= 0x7E)) break;
+      if (next == 'O' || c >= 0x40) break;
     }
     nodelay(stdscr, TRUE);
     return special(kOther);

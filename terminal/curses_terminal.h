@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -66,6 +67,10 @@ class CursesTerminal : public TerminalBackend {
   uint64_t drawnVersion_ = 0;
   bool drawn_ = false;
   int drawnRow_ = 0, drawnColumn_ = 0;
+  // The rows as last handed to ncurses; only rows that differ are handed
+  // again. Cleared whenever the terminal's picture cannot be trusted.
+  std::array<std::string, 25> drawnRows_;
+  bool drawnRowsValid_ = false;
   // Codes of the extended ctrl-cursor keys of this terminal, 0 when absent.
   int ctrlHome_ = 0, ctrlEnd_ = 0, ctrlLeft_ = 0, ctrlRight_ = 0;
 };

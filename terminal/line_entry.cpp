@@ -27,7 +27,8 @@ class LineEditor {
 
   std::string run() {
     while (true) {
-      std::string key = console_.waitForKey(insert_ ? Caret::Block : Caret::Underline);
+      std::string key = nextKey();
+      refused_ = false;
       if (key.size() == 1) {
         if (key[0] == keys::kEnter) {
           endEntryLine();
@@ -37,12 +38,31 @@ class LineEditor {
       } else if (keys::isSpecial(key)) {
         special(static_cast<unsigned char>(key[1]));
       } else if (!key.empty()) {
-        console_.rejectSound();
+        refuse();
       }
+      // A refused key that was already waiting behind another refused key
+      // makes no sound of its own. Each sound lasts a clock tick and the next
+      // one waits for it, so a paste of thousands of characters into a full
+      // entry would otherwise hold the program for minutes.
+      if (refused_ && !inRefusedRun_) console_.rejectSound();
+      inRefusedRun_ = refused_;
     }
   }
 
  private:
+  // The next key: while a run of refused keys goes on, only one that is
+  // already waiting continues it; otherwise the run ends and we wait.
+  std::string nextKey() {
+    if (inRefusedRun_) {
+      std::string key = console_.backend().pollKey();
+      if (!key.empty()) return key;
+      inRefusedRun_ = false;
+    }
+    return console_.waitForKey(insert_ ? Caret::Block : Caret::Underline);
+  }
+
+  void refuse() { refused_ = true; }
+
   int offsetOf(int row, int column) const { return (row - 1) * width_ + (column - 1); }
   int rowOf(int offset) const { return offset / width_ + 1; }
   int columnOf(int offset) const { return offset % width_ + 1; }
@@ -64,7 +84,7 @@ class LineEditor {
       default:
         // Only printable ASCII enters the entry, so nothing typed can reach
         // the terminal or the printer as a control sequence.
-        if (c < 32 || c > 126 || !type(std::string(1, c))) console_.rejectSound();
+        if (c < 32 || c > 126 || !type(std::string(1, c))) refuse();
     }
   }
 
@@ -96,7 +116,7 @@ class LineEditor {
         if (caret_ < text_.size()) erase(caret_, 1, caret_);
         return;
       default:
-        console_.rejectSound();
+        refuse();
     }
   }
 
@@ -125,7 +145,7 @@ class LineEditor {
     size_t blanks = kTabStop - column % kTabStop;
     size_t grown = insert_ ? text_.size() + blanks : std::max(text_.size(), caret_ + blanks);
     if (grown >= kMaxEntry) {
-      console_.rejectSound();
+      refuse();
       return;
     }
     type(std::string(blanks, ' '));
@@ -179,6 +199,8 @@ class LineEditor {
   std::string text_;
   size_t caret_ = 0;
   bool insert_ = false;
+  bool refused_ = false;       // the key in hand was refused
+  bool inRefusedRun_ = false;  // the last key was refused
 };
 
 }  // namespace

@@ -25,7 +25,8 @@ FaultKind writeFault(int error) {
   switch (error) {
     case ETIMEDOUT: return FaultKind::DeviceTimeout;
     case ENOSPC:
-    case EDQUOT: return FaultKind::OutOfPaper;
+    case EDQUOT:
+    case EFBIG: return FaultKind::OutOfPaper;  // the file may grow no more
     default: return FaultKind::DeviceFault;  // EIO, EPIPE and the rest
   }
 }
