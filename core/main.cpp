@@ -121,7 +121,9 @@ int run(const Options& options) {
   } catch (const TerminalClosed& closed) {
     terminal->restore();
     if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
-    return closePrinter(*device, closed.signal != 0 ? 128 + closed.signal : 1);
+    // Asked to go, or left without a terminal: do not wait on a record
+    // command that may never end. It sees the end of its input as we exit.
+    std::_Exit(closed.signal != 0 ? 128 + closed.signal : 1);
   } catch (const std::exception& e) {
     terminal->restore();
     std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());

@@ -45,20 +45,8 @@ rows_joined() {
      END { for (r = (NR < from ? from : NR + 1); r <= to; r++) printf "%s", (r > from ? "|" : "") }'
 }
 
-# Row number (from 1) and text of the last row that is not blank.
+# Row number (from 1) of the last row that is not blank.
 last_row_number() { screen_text | awk 'NF { n = NR } END { print n + 0 }'; }
-last_line() { screen_text | awk 'NF { l = $0 } END { print l }'; }
-
-wait_last() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    [ "$(last_line)" == "$text" ] && return 0
-    sleep 0.05
-  done
-  echo "--- screen while waiting for the last row to read '$text':" >&2
-  screen_text >&2
-  return 1
-}
 
 # Until the row of the caret reads TEXT: a line entry waiting for its answer.
 wait_entry() {

@@ -6,6 +6,7 @@
 #   wait_for TEXT [SECONDS]            until TEXT is on the screen
 #   wait_row N TEXT [SECONDS]          until row N reads exactly TEXT
 #   screen_text / screen_row N         the screen, trailing blanks removed
+#   last_line / wait_last TEXT [SECS]  the last row that is not blank
 #   send_keys KEY...                   tmux key names (Enter, C-c, Up...)
 #   send_text TEXT                     characters as typed
 #   wait_exit [SECONDS]                prints the exit status once it has ended
@@ -184,3 +185,17 @@ terminal_restored() {
 
 # `n` blanks then the text: a row whose text starts in column n+1.
 at_column() { printf '%*s%s' $(($1 - 1)) '' "$2"; }
+
+# The last row of the screen that is not blank.
+last_line() { screen_text | awk 'NF { l = $0 } END { print l }'; }
+
+wait_last() {
+  local text=$1 limit=${2:-10} i
+  for ((i = 0; i < limit * 50; i++)); do
+    [ "$(last_line)" == "$text" ] && return 0
+    sleep 0.02
+  done
+  echo "--- screen while waiting for the last row to read '$text':" >&2
+  screen_text >&2
+  return 1
+}

@@ -45,19 +45,6 @@ wait_bells() {
 
 screen_now() { screen_text | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
-last_line() { screen_text | grep . | tail -1; }
-
-wait_last() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 50; i++)); do
-    [ "$(last_line)" == "$text" ] && return 0
-    sleep 0.02
-  done
-  echo "--- screen while waiting for the last row to read '$text':" >&2
-  screen_text >&2
-  return 1
-}
-
 expect_screen() {
   local what=$1
   shift

@@ -117,4 +117,20 @@ expect_eq "normal end after resizes: exit status" "$(wait_exit)" 0
 expect_eq "normal end after resizes: nothing on stderr" "$(stderr_text)" ""
 fully_restored "normal end after resizes"
 
+
+# ------------- signals while a record command that never ends is running
+# The command takes the record and then lingers; asked to go, the program
+# must not wait for it. The limit of wait_exit is far below the command's.
+for signal in TERM HUP; do
+  start_program 80 24 --time 12:34:56 --printer-command "cat >/dev/null; exec sleep 600"
+  check "record command: title" wait_for "Tarnwick"
+  send_keys z y
+  check "record command: name prompt" wait_row 4 "$NAME1"
+  set_up 100 80
+  kill -s "$signal" "$(program_pid)"
+  expect_eq "SIG$signal with a lingering record command: exit status" "$(wait_exit 10)" \
+    $((128 + $(kill -l "$signal")))
+  fully_restored "SIG$signal with a lingering record command"
+done
+
 finish
