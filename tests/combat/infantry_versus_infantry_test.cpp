@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"
 
@@ -14,26 +15,14 @@ namespace tarnwick {
 namespace {
 
 using testing::KeysExhausted;
+using testing::BlockBattle;
+using testing::expectWorkedSteps;
+using testing::WorkedStep;
 using testing::TestBattle;
 
-struct InfantryBattle {
-  InfantryBattle(const char* code1, const char* code2, float percent1, float percent2,
-                 float subMelee, float casualties1 = 0, float casualties2 = 0) {
-    t.setSide(1, 100, code1);
-    t.setSide(2, 100, code2);
-    t.state.side(1).attackPercent = percent1;
-    t.state.side(2).attackPercent = percent2;
-    t.state.side(1).casualties = casualties1;
-    t.state.side(2).casualties = casualties2;
-    t.state.subMeleeCount = subMelee;
-  }
+struct InfantryBattle : BlockBattle {
+  using BlockBattle::BlockBattle;
   void run() { askInfantryVersusInfantry(t.battle); }
-  TestBattle t;
-};
-
-struct WorkedStep {
-  const char* keys;
-  float percent1, percent2;
 };
 
 // Side 1 open with shields at 100, side 2 open without at 80; first
@@ -48,17 +37,7 @@ const WorkedStep kInfantryWorkedSteps[] = {
 };
 
 TEST(InfantryVersusInfantry, WorkedExampleStepByStep) {
-  for (const WorkedStep& step : kInfantryWorkedSteps) {
-    SCOPED_TRACE(step.keys);
-    InfantryBattle ib("IOSM", "IONU", 100, 80, 1, 3, 3);
-    ib.t.type(step.keys);
-    if (std::string(step.keys) == "Bn12")
-      ib.run();
-    else
-      EXPECT_THROW(ib.run(), KeysExhausted);
-    EXPECT_EQ(ib.t.state.side(1).attackPercent, step.percent1);
-    EXPECT_EQ(ib.t.state.side(2).attackPercent, step.percent2);
-  }
+  expectWorkedSteps(kInfantryWorkedSteps, {"IOSM", "IONU", 100, 80, 1, 3, 3}, askInfantryVersusInfantry);
 }
 
 TEST(InfantryVersusInfantry, WorkedExampleInTheSecondSubMelee) {

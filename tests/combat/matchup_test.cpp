@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"
 
@@ -14,6 +15,9 @@ namespace tarnwick {
 namespace {
 
 using testing::KeysExhausted;
+using testing::BlockBattle;
+using testing::expectWorkedSteps;
+using testing::WorkedStep;
 using testing::TestBattle;
 
 // ---- askModifier ----
@@ -110,24 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Types, ClassifyMatchup, ::testing::ValuesIn(kMatchupCas
 
 // ---- askMountedVersusMounted ----
 
-struct MountedBattle {
-  MountedBattle(const char* code1, const char* code2, float percent1, float percent2,
-                float subMelee, float casualties1 = 0, float casualties2 = 0) {
-    t.setSide(1, 100, code1);
-    t.setSide(2, 100, code2);
-    t.state.side(1).attackPercent = percent1;
-    t.state.side(2).attackPercent = percent2;
-    t.state.side(1).casualties = casualties1;
-    t.state.side(2).casualties = casualties2;
-    t.state.subMeleeCount = subMelee;
-  }
-  TestBattle t;
-};
-
-struct WorkedStep {
-  const char* keys;
-  float percent1, percent2;
-};
+using MountedBattle = BlockBattle;
 
 // Side 1 close cavalry with shields at 100, side 2 open wagons without at
 // 50; first sub-melee; the previous exchange cost side 1 5 and side 2 8.
@@ -142,18 +129,7 @@ const WorkedStep kMountedWorkedSteps[] = {
 };
 
 TEST(MountedVersusMounted, WorkedExampleStepByStep) {
-  for (const WorkedStep& step : kMountedWorkedSteps) {
-    SCOPED_TRACE(step.keys);
-    MountedBattle m("CCSM", "WONU", 100, 50, 1, 5, 8);
-    m.t.type(step.keys);
-    const bool complete = std::string(step.keys) == "1b2bn";
-    if (complete)
-      askMountedVersusMounted(m.t.battle);
-    else
-      EXPECT_THROW(askMountedVersusMounted(m.t.battle), KeysExhausted);
-    EXPECT_EQ(m.t.state.side(1).attackPercent, step.percent1);
-    EXPECT_EQ(m.t.state.side(2).attackPercent, step.percent2);
-  }
+  expectWorkedSteps(kMountedWorkedSteps, {"CCSM", "WONU", 100, 50, 1, 5, 8}, askMountedVersusMounted);
 }
 
 TEST(MountedVersusMounted, AsksItsFourQuestionsOnceEach) {

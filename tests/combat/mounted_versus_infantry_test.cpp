@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "combat/matchup.h"
+#include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"
 
@@ -15,28 +16,16 @@ namespace tarnwick {
 namespace {
 
 using testing::KeysExhausted;
+using testing::BlockBattle;
+using testing::expectWorkedSteps;
+using testing::WorkedStep;
 using testing::TestBattle;
 
 // Sets the two sides and runs the matchup classification, which sets the
 // roles from the type letters and then runs this block.
-struct MixedBattle {
-  MixedBattle(const char* code1, const char* code2, float percent1, float percent2,
-              float subMelee, float casualties1 = 0, float casualties2 = 0) {
-    t.setSide(1, 100, code1);
-    t.setSide(2, 100, code2);
-    t.state.side(1).attackPercent = percent1;
-    t.state.side(2).attackPercent = percent2;
-    t.state.side(1).casualties = casualties1;
-    t.state.side(2).casualties = casualties2;
-    t.state.subMeleeCount = subMelee;
-  }
+struct MixedBattle : BlockBattle {
+  using BlockBattle::BlockBattle;
   void run() { classifyMatchup(t.battle); }
-  TestBattle t;
-};
-
-struct WorkedStep {
-  const char* keys;
-  float percent1, percent2;
 };
 
 // Side 1 open infantry with shields at 60, side 2 close cavalry without at
@@ -52,17 +41,7 @@ const WorkedStep kMixedWorkedSteps[] = {
 };
 
 TEST(MountedVersusInfantry, WorkedExampleStepByStep) {
-  for (const WorkedStep& step : kMixedWorkedSteps) {
-    SCOPED_TRACE(step.keys);
-    MixedBattle m("IOSM", "CCNU", 60, 100, 1, 4, 9);
-    m.t.type(step.keys);
-    if (std::string(step.keys) == "12bxn")
-      m.run();
-    else
-      EXPECT_THROW(m.run(), KeysExhausted);
-    EXPECT_EQ(m.t.state.side(1).attackPercent, step.percent1);
-    EXPECT_EQ(m.t.state.side(2).attackPercent, step.percent2);
-  }
+  expectWorkedSteps(kMixedWorkedSteps, {"IOSM", "CCNU", 60, 100, 1, 4, 9}, classifyMatchup);
 }
 
 TEST(MountedVersusInfantry, AsksItsFourQuestionsOnceEach) {

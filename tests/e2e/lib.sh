@@ -7,6 +7,7 @@
 #   wait_row N TEXT [SECONDS]          until row N reads exactly TEXT
 #   screen_text / screen_row N         the screen, trailing blanks removed
 #   last_line / wait_last TEXT [SECS]  the last row that is not blank
+#   expect_fault_end WHAT MESSAGE [SECS]  ended by a fatal fault, as it must
 #   send_keys KEY...                   tmux key names (Enter, C-c, Up...)
 #   send_text TEXT                     characters as typed
 #   wait_exit [SECONDS]                prints the exit status once it has ended
@@ -198,4 +199,26 @@ wait_last() {
   echo "--- screen while waiting for the last row to read '$text':" >&2
   screen_text >&2
   return 1
+}
+
+# The program has ended on a fatal fault: status 1, "MESSAGE at address
+# XXXX:XXXX" on stderr and on a screen row of its own below an empty row,
+# and the terminal given back.
+expect_fault_end() {
+  local what=$1 message=$2 limit=${3:-10}
+  expect_eq "$what: exit status" "$(wait_exit "$limit")" 1
+  local line
+  line=$(stderr_text)
+  check "$what: stderr reads '$message at address XXXX:XXXX'" \
+    bash -c '[[ "$0" =~ ^"$1"\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4}$ ]]' "$line" "$message"
+  local row
+  row=$(screen_text | grep -nxF -- "$line" | head -1 | cut -d: -f1)
+  if [ -n "$row" ] && [ "$row" -gt 1 ]; then
+    expect_eq "$what: empty row above the message" "$(screen_row $((row - 1)))" ""
+  else
+    fail "$what: the screen does not show '$line' on a row of its own"
+    screen_text >&2
+  fi
+  check "$what: terminal modes restored" terminal_restored
+  expect_eq "$what: caret shown again" "$(cursor_visible)" 1
 }

@@ -33,22 +33,7 @@ fail_on_record() {
     fi
     sleep 0.05
   done
-  expect_eq "$what: exit status" "$(wait_exit "$limit")" 1
-  local line
-  line=$(stderr_text)
-  check "$what: stderr reads '$message at address XXXX:XXXX'" \
-    bash -c '[[ "$0" =~ ^"$1"\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4}$ ]]' "$line" "$message"
-  # The same line on the screen, on a row of its own below an empty row.
-  local row
-  row=$(screen_text | grep -nxF -- "$line" | head -1 | cut -d: -f1)
-  if [ -n "$row" ] && [ "$row" -gt 1 ]; then
-    expect_eq "$what: empty row above the message" "$(screen_row $((row - 1)))" ""
-  else
-    fail "$what: the screen does not show '$line' on a row of its own"
-    screen_text >&2
-  fi
-  check "$what: terminal modes restored" terminal_restored
-  expect_eq "$what: caret shown again" "$(cursor_visible)" 1
+  expect_fault_end "$what" "$message" "$limit"
 }
 
 fail_on_record "missing directory" "Device Unavailable" 10 --printer "$E2E_ROOT/no/such/dir/record.txt"

@@ -54,26 +54,11 @@ fight() {
   FOUGHT=$n
 }
 
-# The ending every case must show: the fault's message on screen and stderr;
-# the record on paper must be the first
-# `bytes` bytes of the reference record.
+# The ending every case must show, with the first `bytes` bytes of the
+# reference record on paper.
 ended_with_fault() {
   local what=$1 message=$2 paper=$3 bytes=$4
-  expect_eq "$what: exit status" "$(wait_exit 20)" 1
-  local line
-  line=$(stderr_text)
-  check "$what: stderr reads '$message at address XXXX:XXXX'" \
-    bash -c '[[ "$0" == "$1 at address "* && "${0#"$1 at address "}" =~ ^[0-9A-F]{4}:[0-9A-F]{4}$ ]]' "$line" "$message"
-  local row
-  row=$(screen_text | grep -nxF -- "$line" | head -1 | cut -d: -f1)
-  if [ -n "$row" ] && [ "$row" -gt 1 ]; then
-    expect_eq "$what: the same line on the screen, below an empty row" "$(screen_row $((row - 1)))" ""
-  else
-    fail "$what: the screen does not show '$line' on a row of its own"
-    screen_text
-  fi
-  check "$what: terminal modes restored" terminal_restored
-  expect_eq "$what: caret shown again" "$(cursor_visible)" 1
+  expect_fault_end "$what" "$message" 20
   expect_eq "$what: $bytes bytes reached the paper" "$(wc -c <"$paper" 2>/dev/null)" "$bytes"
   check "$what: they are the start of the record" cmp -s "$paper" <(head -c "$bytes" "$REFERENCE")
 }
