@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
-#include "terminal/printer.h"
-#include "terminal/real_arithmetic.h"
+#include "printer/printer.h"
+#include "numbers/real_arithmetic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/battle_driver.h"
+#include "program/battle_driver.h"
 #include "support/test_battle.h"
-#include "terminal/fault.h"
+#include "faults/fault.h"
 
 namespace {
 

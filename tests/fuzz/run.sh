@@ -11,8 +11,8 @@ cxx=${CLANGXX:-clang++}
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
        -DTARNWICK_VERSION=\"fuzz\" -I"$root" -I"$root/tests")
 sources=()
-for f in "$root"/core/*.cpp "$root"/terminal/*.cpp "$root"/combat/*.cpp "$root"/report/*.cpp; do
-  case "$f" in */core/main.cpp|*/terminal/curses_terminal.cpp) continue ;; esac
+for f in "$root"/{faults,chance,numbers,console,printer,battle,setup,exchanges,reports,program}/*.cpp; do
+  case "$f" in */program/main.cpp|*/console/curses_terminal.cpp) continue ;; esac
   sources+=("$f")
 done
 # The library once, without libFuzzer's main.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/battle.h"
+#include "battle/battle.h"
 #include "support/fake_terminal.h"
 
 namespace tarnwick::testing {

@@ -1,0 +1,62 @@
+// The screen, keyboard and speaker as the program sees them. Output follows
+// the placement, number and tab rules exactly on the screen model; the
+// backend only shows the model and delivers keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/speaker.h"
+#include "console/terminal_backend.h"
+
+namespace tarnwick {
+
+class Clock;
+
+class Console {
+ public:
+  Console(TerminalBackend& backend, Clock& clock, int width = 80);
+
+  void clearScreen();
+  void moveCursor(int row, int column);  // off the screen: "Illegal function call"
+  void writeText(std::string_view text);
+  void writeNumber(float value);
+  void writeInteger(int16_t value);
+  void tabTo(int column);
+  void endLine();
+  // writeText then endLine.
+  void writeLine(std::string_view text);
+  // Characters at the cursor with no placement rule (the line entry's echo).
+  void writeRaw(std::string_view text);
+
+  void beep() { speaker_.beep(); }
+  void rejectSound() { speaker_.reject(); }
+
+  // "" at once when no key is pending.
+  std::string pollKey();
+  // Blocks until a key arrives (never spins), showing the model first with
+  // the given caret at the cursor.
+  std::string waitForKey(Caret caret = Caret::Hidden);
+
+  // The line entry: prompt, "? ", an edited line, one item of the kind asked.
+  std::string readText(std::string_view prompt);
+  float readNumber(std::string_view prompt);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Speaker& speaker() { return speaker_; }
+  TerminalBackend& backend() { return backend_; }
+  // Shows the model now (before a fault message leaves the terminal, say).
+  void show(Caret caret = Caret::Hidden);
+
+ private:
+  std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
+
+  TerminalBackend& backend_;
+  Screen screen_;
+  Speaker speaker_;
+};
+
+}  // namespace tarnwick

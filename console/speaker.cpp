@@ -1,0 +1,16 @@
+#include "console/speaker.h"
+
+#include "chance/clock.h"
+#include "console/terminal_backend.h"
+
+namespace tarnwick {
+
+// A tone asked for while the previous one still sounds waits for it to end,
+// so two beeps in a row are heard as two.
+void Speaker::tone(double seconds) {
+  if (clock_.now() < busyUntil_) clock_.sleepUntil(busyUntil_);
+  backend_.bell();
+  busyUntil_ = clock_.now() + seconds;
+}
+
+}  // namespace tarnwick

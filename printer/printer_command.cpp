@@ -1,0 +1,117 @@
+// CommandPrinterDevice: the record fed to a command run by /bin/sh.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "faults/fault.h"
+#include "printer/printer_device.h"
+#include "printer/timed_write.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The shell's status for a command it could not find or run.
+bool notRunnable(int status) {
+  return WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127);
+}
+
+// In the child, before exec: only async-signal-safe calls.
+[[noreturn]] void runCommand(int input, char* const argv[]) {
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);  // ignored ones survive exec
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The command's own output must never reach our screen.
+  int null = ::open("/dev/null", O_RDWR);
+  if (input != STDIN_FILENO)
+    dup2(input, STDIN_FILENO);
+  else
+    fcntl(input, F_SETFD, 0);  // keep it open across exec
+  if (null >= 0) {
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+  }
+  close_range(3, ~0U, 0);  // nothing of ours (the terminal above all) is handed on
+  execv("/bin/sh", argv);
+  _exit(127);
+}
+
+}  // namespace
+
+CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds)
+    : command_(std::move(command)), timeout_(timeoutSeconds) {}
+
+CommandPrinterDevice::~CommandPrinterDevice() {
+  try {
+    close();
+  } catch (const Fault&) {
+    // Too late to report.
+  }
+}
+
+void CommandPrinterDevice::send(char c) {
+  if (fd_ < 0 && child_ < 0) {
+    // A command that exits early must give EPIPE, not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) raiseFault(FaultKind::DeviceUnavailable);
+    std::string shell = "sh", dashC = "-c";
+    char* argv[] = {shell.data(), dashC.data(), command_.data(), nullptr};
+    pid_t pid = fork();
+    if (pid == 0) runCommand(ends[0], argv);
+    ::close(ends[0]);
+    if (pid < 0) {
+      ::close(ends[1]);
+      raiseFault(FaultKind::DeviceUnavailable);
+    }
+    child_ = pid;
+    fd_ = ends[1];
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  if (fd_ < 0) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
+  int error = writeByteWithin(fd_, c, timeout_);
+  if (error == 0) return;
+  if (error == ETIMEDOUT) raiseFault(FaultKind::DeviceTimeout);
+  if (error != EPIPE) raiseFault(FaultKind::DeviceFault);
+
+  // The command has closed its input: why it did decides the message.
+  ::close(std::exchange(fd_, -1));
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(timeout_));
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      child_ = -1;
+      raiseFault(notRunnable(status) ? FaultKind::DeviceUnavailable : FaultKind::DeviceFault);
+    }
+    if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+      raiseFault(FaultKind::DeviceFault);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void CommandPrinterDevice::close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));  // end of input for the command
+  if (child_ < 0) return;
+  pid_t child = std::exchange(child_, -1);
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(child, &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done != child) return;
+  // A command that failed did not print the record: say so.
+  if (notRunnable(status)) raiseFault(FaultKind::DeviceUnavailable);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) raiseFault(FaultKind::DeviceFault);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,81 @@
+#include "printer/printer_device.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "faults/fault.h"
+#include "printer/timed_write.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A FIFO with no reader refuses a non-blocking open; it is polled this often
+// until the time-out.
+constexpr auto kOpenRetry = std::chrono::milliseconds(10);
+
+FaultKind writeFault(int error) {
+  switch (error) {
+    case ETIMEDOUT: return FaultKind::DeviceTimeout;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FaultKind::OutOfPaper;  // the file may grow no more
+    default: return FaultKind::DeviceFault;  // EIO, EPIPE and the rest
+  }
+}
+
+// ENXIO also means a device node with no device behind it: only a FIFO
+// may get a reader later.
+bool isFifo(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+}  // namespace
+
+FilePrinterDevice::FilePrinterDevice(std::string path, double timeoutSeconds)
+    : path_(std::move(path)), timeout_(timeoutSeconds) {}
+
+FilePrinterDevice::~FilePrinterDevice() {
+  try {
+    close();
+  } catch (const Fault&) {
+    // Too late to report; every byte was written through already.
+  }
+}
+
+void FilePrinterDevice::send(char c) {
+  if (fd_ < 0) {
+    // A FIFO whose reader has gone must give EPIPE, not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeout_));
+    for (;;) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+      if (fd_ >= 0) break;
+      if (errno == EINTR) continue;
+      if (errno != ENXIO || !isFifo(path_)) raiseFault(FaultKind::DeviceUnavailable);
+      if (std::chrono::steady_clock::now() >= deadline) raiseFault(FaultKind::DeviceTimeout);
+      std::this_thread::sleep_for(kOpenRetry);
+    }
+  }
+  int error = writeByteWithin(fd_, c, timeout_);
+  if (error != 0) raiseFault(writeFault(error));
+}
+
+void FilePrinterDevice::close() {
+  if (fd_ < 0) return;
+  int fd = std::exchange(fd_, -1);
+  // Linux releases the descriptor even when close fails, so no retry.
+  if (::close(fd) != 0 && errno != EINTR) raiseFault(FaultKind::DeviceFault);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,155 @@
+// Tarnwick: an interactive battle calculator for the referee of a fantasy
+// campaign. This file sets the program up on the real terminal and owns
+// every way out of it.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "battle/battle.h"
+#include "program/battle_driver.h"
+#include "battle/battle_state.h"
+#include "program/options.h"
+#include "chance/clock.h"
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "faults/fault.h"
+#include "printer/printer.h"
+#include "printer/printer_device.h"
+#include "chance/random_generator.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr int kSoftwareErrorStatus = 70;  // EX_SOFTWARE
+constexpr int kBreakStatus = 128 + SIGINT;
+
+// The screen width to use, or 0 after saying on stderr why the program
+// cannot run here.
+int usableWidth() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("tarnwick: standard input and output must be a terminal\n", stderr);
+    return 0;
+  }
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) {
+    std::fputs("tarnwick: cannot read the size of the terminal\n", stderr);
+    return 0;
+  }
+  if (ws.ws_col < CursesTerminal::kMinColumns || ws.ws_row < CursesTerminal::kMinRows) {
+    std::fprintf(stderr, "tarnwick: the terminal is %dx%d; at least %dx%d is needed\n", ws.ws_col, ws.ws_row,
+                 CursesTerminal::kMinColumns, CursesTerminal::kMinRows);
+    return 0;
+  }
+  return ws.ws_col >= 80 ? 80 : 40;
+}
+
+bool isPrinterFault(FaultKind kind) {
+  return kind == FaultKind::OutOfPaper || kind == FaultKind::DeviceFault || kind == FaultKind::DeviceTimeout ||
+         kind == FaultKind::DeviceUnavailable;
+}
+
+// Closes the record's destination (waiting for a command to finish). A
+// fault in doing so is reported and turns a clean end into a failed one.
+int closePrinter(PrinterDevice& device, int status) {
+  try {
+    device.close();
+  } catch (const Fault& f) {
+    std::fprintf(stderr, "%s\n", f.line().c_str());
+    return status == 0 ? 1 : status;
+  }
+  return status;
+}
+
+int run(const Options& options) {
+  int width = usableWidth();
+  if (width == 0) return kUsageExitStatus;
+
+  // A record command that exits early must show as a printer fault, not kill us.
+  signal(SIGPIPE, SIG_IGN);
+  // A record file at the size limit then fails its write with EFBIG, which
+  // ends the program as a full printer does, instead of killing it with
+  // the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
+
+  SystemClock clock(options.fixedTime);
+  std::unique_ptr<CursesTerminal> terminal;
+  try {
+    terminal = std::make_unique<CursesTerminal>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarnwick: %s\n", e.what());
+    return kUsageExitStatus;
+  }
+  std::unique_ptr<PrinterDevice> device;
+  if (options.printerCommand)
+    device = std::make_unique<CommandPrinterDevice>(*options.printerCommand);
+  else
+    device = std::make_unique<FilePrinterDevice>(options.printerPath);
+  Console console(*terminal, clock, width);
+  Printer printer(*device);
+  RandomGenerator random;
+  BattleState state;
+  Battle battle{state, console, printer, random, clock};
+
+  try {
+    startBattle(battle);
+    console.endLine();
+    console.speaker().silence();
+    terminal->restore();
+    return closePrinter(*device, 0);
+  } catch (const Fault& f) {
+    console.endLine();
+    console.writeText(f.line());
+    console.endLine();
+    console.show();
+    console.speaker().silence();
+    terminal->restore();
+    std::fprintf(stderr, "%s\n", f.line().c_str());
+    // Nothing more goes to a printer that failed: do not wait on it. Its
+    // command, if any, sees the end of its input when we exit.
+    if (isPrinterFault(f.kind())) std::_Exit(1);
+    return closePrinter(*device, 1);
+  } catch (const BreakRequest&) {
+    console.show();  // the line entry has written "*Break*"
+    terminal->restore();
+    std::fputs("*Break*\n", stderr);
+    return closePrinter(*device, kBreakStatus);
+  } catch (const TerminalClosed& closed) {
+    terminal->restore();
+    if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
+    // Asked to go, or left without a terminal: do not wait on a record
+    // command that may never end. It sees the end of its input as we exit.
+    std::_Exit(closed.signal != 0 ? 128 + closed.signal : 1);
+  } catch (const std::exception& e) {
+    terminal->restore();
+    std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());
+    return closePrinter(*device, kSoftwareErrorStatus);
+  } catch (...) {
+    terminal->restore();
+    std::fputs("tarnwick: internal error\n", stderr);
+    return closePrinter(*device, kSoftwareErrorStatus);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+int main(int argc, char* argv[]) {
+  using tarnwick::ParsedCommandLine;
+  ParsedCommandLine parsed = tarnwick::parseCommandLine(argc, argv);
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+    case ParsedCommandLine::Action::Version:
+      std::fputs(parsed.text.c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case ParsedCommandLine::Action::Usage:
+      std::fputs(parsed.text.c_str(), stderr);
+      return tarnwick::kUsageExitStatus;
+    case ParsedCommandLine::Action::Run: break;
+  }
+  return tarnwick::run(parsed.options);
+}

@@ -1,0 +1,107 @@
+#include "program/options.h"
+
+#include <getopt.h>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tarnwick [OPTION]...\n"
+    "An interactive battle calculator for the referee of a fantasy campaign.\n"
+    "\n"
+    "  --printer PATH          write the printed record to PATH, a file (created\n"
+    "                          if missing, appended to) or a character device;\n"
+    "                          default tarnwick-record.txt\n"
+    "  --printer-command CMD   feed the printed record to CMD, run by /bin/sh\n"
+    "  --time HH:MM:SS[.hh]    seed every battle from this time of day instead\n"
+    "                          of the clock, so a battle can be replayed\n"
+    "  -h, --help              show this help and exit\n"
+    "  -V, --version           show the version and exit\n"
+    "\n"
+    "Nothing is written to the printer unless a printed record is asked for.\n";
+
+constexpr const char* kVersion =
+    "tarnwick " TARNWICK_VERSION "\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+enum LongOnly { kPrinter = 256, kPrinterCommand, kTime };
+
+ParsedCommandLine usageError(const std::string& problem) {
+  ParsedCommandLine r;
+  r.action = ParsedCommandLine::Action::Usage;
+  r.text = "tarnwick: " + problem + "\nTry 'tarnwick --help' for more information.\n";
+  return r;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
+  static const option kLong[] = {
+      {"printer", required_argument, nullptr, kPrinter},
+      {"printer-command", required_argument, nullptr, kPrinterCommand},
+      {"time", required_argument, nullptr, kTime},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  ParsedCommandLine r;
+  bool pathGiven = false;
+  bool help = false, version = false;
+  // getopt keeps its place in globals; start afresh on every call. The
+  // leading ':' lets us word the messages, and '+' stops at the first
+  // operand rather than reordering argv.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    int longIndex = -1;
+    int c = getopt_long(argc, argv, "+:hV", kLong, &longIndex);
+    if (c == -1) break;
+    switch (c) {
+      case kPrinter:
+        if (*optarg == '\0') return usageError("option '--printer' needs a non-empty path");
+        r.options.printerPath = optarg;
+        pathGiven = true;
+        break;
+      case kPrinterCommand:
+        if (*optarg == '\0') return usageError("option '--printer-command' needs a non-empty command");
+        r.options.printerCommand = optarg;
+        break;
+      case kTime: {
+        std::optional<TimeOfDay> t = parseTimeOfDay(optarg);
+        if (!t) return usageError(std::string("invalid time of day '") + optarg + "' (expected HH:MM:SS or HH:MM:SS.hh)");
+        r.options.fixedTime = t;
+        break;
+      }
+      case 'h': help = true; break;
+      case 'V': version = true; break;
+      case ':':
+        return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
+      default: {
+        // optopt is 0 for an unknown or ambiguous long option; the text is then in argv.
+        if (optopt != 0 && optopt < 256) return usageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        std::string given = argv[optind - 1];
+        std::string name = given.substr(0, given.find('='));
+        int matches = 0;
+        for (const option* o = kLong; o->name != nullptr; ++o)
+          if (name.size() > 2 && std::string("--").append(o->name).rfind(name, 0) == 0) ++matches;
+        if (matches > 1) return usageError("option '" + name + "' is ambiguous");
+        return usageError("unrecognized option '" + given + "'");
+      }
+    }
+  }
+  if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
+  if (pathGiven && r.options.printerCommand)
+    return usageError("options '--printer' and '--printer-command' cannot be used together");
+  if (help) {
+    r.action = ParsedCommandLine::Action::Help;
+    r.text = kUsage;
+  } else if (version) {
+    r.action = ParsedCommandLine::Action::Version;
+    r.text = kVersion;
+  }
+  return r;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,36 @@
+// The command line: where the printed record goes and an optional fixed
+// time of day for the seeding.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "chance/clock.h"
+
+namespace tarnwick {
+
+struct Options {
+  static constexpr const char* kDefaultPrinterPath = "tarnwick-record.txt";
+
+  // Exactly one of the two destinations is used: the command when given,
+  // otherwise the path.
+  std::string printerPath = kDefaultPrinterPath;
+  std::optional<std::string> printerCommand;
+  std::optional<TimeOfDay> fixedTime;
+};
+
+// What the command line asks for. On Help and Version `text` is for stdout;
+// on Usage it is the whole message for stderr.
+struct ParsedCommandLine {
+  enum class Action { Run, Help, Version, Usage };
+  Action action = Action::Run;
+  Options options;
+  std::string text;
+};
+
+ParsedCommandLine parseCommandLine(int argc, char* const argv[]);
+
+// Exit status for a usage error, as GNU programs do.
+inline constexpr int kUsageExitStatus = 2;
+
+}  // namespace tarnwick

@@ -1,0 +1,258 @@
+// The printer destinations against real files, devices, FIFOs and commands:
+// every fault message comes from the condition that stands for it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "faults/fault.h"
+#include "printer/printer.h"
+#include "printer/printer_device.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kShortTimeout = 0.2;
+// Far more than any pipe or FIFO buffer holds.
+constexpr size_t kSendLimit = size_t{1} << 21;
+
+std::optional<FaultKind> faultOf(PrinterDevice& device, size_t count = 1) {
+  try {
+    for (size_t i = 0; i < count; ++i) device.send('x');
+  } catch (const Fault& f) {
+    return f.kind();
+  }
+  return std::nullopt;
+}
+
+std::optional<FaultKind> faultOnClose(PrinterDevice& device) {
+  try {
+    device.close();
+  } catch (const Fault& f) {
+    return f.kind();
+  }
+  return std::nullopt;
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PrinterDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarnwick-printer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path path(const char* name) const { return dir_ / name; }
+
+  fs::path dir_;
+};
+
+TEST_F(PrinterDeviceTest, FileIsCreatedAtTheFirstCharacterAndWrittenThrough) {
+  fs::path record = path("record.txt");
+  {
+    FilePrinterDevice unused(record.string());
+  }
+  EXPECT_FALSE(fs::exists(record));
+
+  FilePrinterDevice device(record.string());
+  Printer printer(device);
+  printer.writeText("Side");
+  printer.endLine();
+  // Nothing held back: a fault later on cannot lose what was sent.
+  EXPECT_EQ(contents(record), "Side\r\n");
+  device.close();
+  device.close();
+  EXPECT_EQ(contents(record), "Side\r\n");
+}
+
+TEST_F(PrinterDeviceTest, FileIsAppendedTo) {
+  fs::path record = path("record.txt");
+  std::ofstream(record, std::ios::binary) << "old\r\n";
+  FilePrinterDevice device(record.string());
+  Printer printer(device);
+  printer.writeText("new");
+  device.close();
+  EXPECT_EQ(contents(record), "old\r\nnew");
+}
+
+TEST_F(PrinterDeviceTest, DestinationThatCannotBeOpenedIsUnavailable) {
+  FilePrinterDevice missingDirectory(path("no-such-dir/record.txt").string());
+  EXPECT_EQ(faultOf(missingDirectory), FaultKind::DeviceUnavailable);
+  EXPECT_FALSE(fs::exists(path("no-such-dir")));
+
+  FilePrinterDevice directory(dir_.string());
+  EXPECT_EQ(faultOf(directory), FaultKind::DeviceUnavailable);
+
+  FilePrinterDevice underAFile(path("plain/record.txt").string());
+  std::ofstream(path("plain")) << "";
+  EXPECT_EQ(faultOf(underAFile), FaultKind::DeviceUnavailable);  // ENOTDIR
+}
+
+TEST_F(PrinterDeviceTest, DeviceNodeWithoutADeviceIsUnavailableAtOnce) {
+  // Major 240 is reserved for local use and has no driver here: its open
+  // fails with ENXIO (or is refused), which is not a FIFO's missing reader.
+  fs::path node = path("lp");
+  if (mknod(node.c_str(), S_IFCHR | 0666, makedev(240, 0)) != 0) GTEST_SKIP() << "mknod not permitted";
+  FilePrinterDevice device(node.string(), 5.0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(faultOf(device), FaultKind::DeviceUnavailable);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+TEST_F(PrinterDeviceTest, FullDeviceIsOutOfPaper) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  FilePrinterDevice device("/dev/full");
+  EXPECT_EQ(faultOf(device), FaultKind::OutOfPaper);
+}
+
+TEST_F(PrinterDeviceTest, InputOutputErrorIsDeviceFault) {
+  // A terminal whose other side has gone answers every write with EIO.
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  FilePrinterDevice device(ptsname(master), kShortTimeout);
+  EXPECT_EQ(faultOf(device), std::nullopt);
+  ::close(master);
+  EXPECT_EQ(faultOf(device), FaultKind::DeviceFault);
+}
+
+TEST_F(PrinterDeviceTest, FifoWithoutReaderTimesOutAfterWaiting) {
+  fs::path fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  FilePrinterDevice device(fifo.string(), kShortTimeout);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(faultOf(device), FaultKind::DeviceTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(190));
+}
+
+TEST_F(PrinterDeviceTest, FifoReaderArrivingWithinTheTimeoutGetsTheCharacter) {
+  fs::path fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int reader = -1;
+  std::thread late([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  });
+  FilePrinterDevice device(fifo.string(), 5.0);
+  EXPECT_EQ(faultOf(device), std::nullopt);
+  late.join();
+  ASSERT_GE(reader, 0);
+  char c = 0;
+  EXPECT_EQ(::read(reader, &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  ::close(reader);
+}
+
+TEST_F(PrinterDeviceTest, FifoWhoseReaderNeverReadsTimesOut) {
+  fs::path fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);  // fills sooner; the limit is generous anyway
+  FilePrinterDevice device(fifo.string(), kShortTimeout);
+  EXPECT_EQ(faultOf(device, kSendLimit), FaultKind::DeviceTimeout);
+  ::close(reader);
+}
+
+TEST_F(PrinterDeviceTest, CommandReceivesExactlyTheBytesSent) {
+  fs::path record = path("record.txt");
+  CommandPrinterDevice device("cat > '" + record.string() + "'");
+  Printer printer(device);
+  printer.writeText("Side 1:Northmen");
+  printer.endLine();
+  const float count[] = {3};
+  printer.writeFormatted("[##]", count, true);
+  EXPECT_EQ(faultOnClose(device), std::nullopt);
+  EXPECT_EQ(contents(record), "Side 1:Northmen\r\n[ 3]\r\n");
+  EXPECT_EQ(faultOnClose(device), std::nullopt);  // a second close does nothing
+}
+
+TEST_F(PrinterDeviceTest, CommandStartsOnlyAtTheFirstCharacter) {
+  fs::path mark = path("started");
+  std::string command = "touch '" + mark.string() + "'; cat > /dev/null";
+  {
+    CommandPrinterDevice unused(command);
+  }
+  EXPECT_FALSE(fs::exists(mark));
+  CommandPrinterDevice device(command);
+  EXPECT_EQ(faultOf(device), std::nullopt);
+  EXPECT_EQ(faultOnClose(device), std::nullopt);
+  EXPECT_TRUE(fs::exists(mark));
+}
+
+TEST_F(PrinterDeviceTest, CommandOutputIsDiscardedAndItsSignalsAreDefault) {
+  fs::path report = path("report.txt");
+  std::string to = " >> '" + report.string() + "'";
+  // The shell's own descriptors, read before any redirection of ours.
+  CommandPrinterDevice device("where=$(readlink /proc/$$/fd/1 /proc/$$/fd/2); echo \"$where\"" + to +
+                              "; grep SigIgn /proc/self/status" + to + "; cat > /dev/null");
+  EXPECT_EQ(faultOf(device), std::nullopt);
+  EXPECT_EQ(faultOnClose(device), std::nullopt);
+  // We ignore SIGPIPE ourselves; the command must not inherit that.
+  std::string text = contents(report);
+  const std::string outputs = "/dev/null\n/dev/null\nSigIgn:\t";
+  ASSERT_EQ(text.substr(0, outputs.size()), outputs) << text;
+  uint64_t ignored = std::stoull(text.substr(outputs.size()), nullptr, 16);
+  // Signals 32 and 33 belong to the C library and cannot be reset; a
+  // shell that started us may have left them ignored.
+  ignored &= ~((uint64_t{1} << 31) | (uint64_t{1} << 32));
+  EXPECT_EQ(ignored, 0u) << text;
+}
+
+TEST_F(PrinterDeviceTest, CommandThatStopsReadingGivesTheMessageOfItsEnd) {
+  fs::path script = path("not-executable");
+  std::ofstream(script) << "#!/bin/sh\ncat\n";
+  fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    std::string command;
+    FaultKind fault;
+  };
+  const Case cases[] = {
+      {"exit 0", FaultKind::DeviceFault},
+      {"exit 3", FaultKind::DeviceFault},
+      {"tarnwick-no-such-command", FaultKind::DeviceUnavailable},
+      {"'" + script.string() + "'", FaultKind::DeviceUnavailable},  // exit status 126
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    CommandPrinterDevice device(c.command, kShortTimeout);
+    EXPECT_EQ(faultOf(device, kSendLimit), c.fault);
+    EXPECT_EQ(faultOnClose(device), std::nullopt);  // already reaped
+  }
+}
+
+TEST_F(PrinterDeviceTest, CommandThatFailsAfterReadingEverythingIsReportedAtClose) {
+  CommandPrinterDevice failing("cat > /dev/null; exit 3");
+  EXPECT_EQ(faultOf(failing), std::nullopt);
+  EXPECT_EQ(faultOnClose(failing), FaultKind::DeviceFault);
+
+  CommandPrinterDevice missing("cat > /dev/null; tarnwick-no-such-command");
+  EXPECT_EQ(faultOf(missing), std::nullopt);
+  EXPECT_EQ(faultOnClose(missing), FaultKind::DeviceUnavailable);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,122 @@
+#include "program/options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+ParsedCommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "tarnwick");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(OptionsTest, NoArgumentsRunWithTheDefaults) {
+  ParsedCommandLine r = parse({});
+  ASSERT_EQ(r.action, Action::Run);
+  EXPECT_EQ(r.options.printerPath, "tarnwick-record.txt");
+  EXPECT_FALSE(r.options.printerCommand.has_value());
+  EXPECT_FALSE(r.options.fixedTime.has_value());
+}
+
+struct RunCase {
+  std::vector<std::string> args;
+  std::string path;
+  std::optional<std::string> command;
+  std::optional<int> fixedSeconds;  // of the fixed time of day, if any
+  int fixedHundredths = 0;
+};
+
+class OptionsRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(OptionsRunTest, ValuesAreTaken) {
+  const RunCase& c = GetParam();
+  ParsedCommandLine r = parse(c.args);
+  ASSERT_EQ(r.action, Action::Run) << r.text;
+  EXPECT_EQ(r.options.printerPath, c.path);
+  EXPECT_EQ(r.options.printerCommand, c.command);
+  ASSERT_EQ(r.options.fixedTime.has_value(), c.fixedSeconds.has_value());
+  if (c.fixedSeconds) {
+    EXPECT_EQ(r.options.fixedTime->seconds, *c.fixedSeconds);
+    EXPECT_EQ(r.options.fixedTime->hundredths, c.fixedHundredths);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsRunTest,
+    ::testing::Values(RunCase{{"--printer", "/tmp/rec.txt"}, "/tmp/rec.txt", std::nullopt, std::nullopt},
+                      RunCase{{"--printer=/dev/usb/lp0"}, "/dev/usb/lp0", std::nullopt, std::nullopt},
+                      RunCase{{"--printer-command", "lpr -P hall"}, "tarnwick-record.txt", "lpr -P hall",
+                              std::nullopt},
+                      RunCase{{"--time", "12:34:56"}, "tarnwick-record.txt", std::nullopt, 56},
+                      RunCase{{"--time=23:59:59.50"}, "tarnwick-record.txt", std::nullopt, 59, 50},
+                      RunCase{{"--time", "01:02:03", "--printer", "x"}, "x", std::nullopt, 3},
+                      // The last of a repeated option counts.
+                      RunCase{{"--printer", "a", "--printer", "b"}, "b", std::nullopt, std::nullopt}));
+
+struct InfoCase {
+  std::vector<std::string> args;
+  Action action;
+};
+
+class OptionsInfoTest : public ::testing::TestWithParam<InfoCase> {};
+
+TEST_P(OptionsInfoTest, HelpAndVersion) {
+  ParsedCommandLine r = parse(GetParam().args);
+  ASSERT_EQ(r.action, GetParam().action) << r.text;
+  if (r.action == Action::Help) {
+    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--help", "--version"})
+      EXPECT_NE(r.text.find(option), std::string::npos) << option;
+  } else {
+    EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + TARNWICK_VERSION + "\n", 0), 0u) << r.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsInfoTest,
+                         ::testing::Values(InfoCase{{"-h"}, Action::Help}, InfoCase{{"--help"}, Action::Help},
+                                           InfoCase{{"-V"}, Action::Version},
+                                           InfoCase{{"--version"}, Action::Version},
+                                           InfoCase{{"--version", "--help"}, Action::Help}));
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string mentions;  // what the message must name
+};
+
+class OptionsUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(OptionsUsageTest, RefusedInGnuStyle) {
+  ParsedCommandLine r = parse(GetParam().args);
+  ASSERT_EQ(r.action, Action::Usage);
+  EXPECT_EQ(r.text.rfind("tarnwick: ", 0), 0u) << r.text;
+  const std::string tail = "\nTry 'tarnwick --help' for more information.\n";
+  ASSERT_GE(r.text.size(), tail.size());
+  EXPECT_EQ(r.text.substr(r.text.size() - tail.size()), tail);
+  EXPECT_NE(r.text.find(GetParam().mentions), std::string::npos) << r.text;
+  // One line of complaint, then the hint.
+  EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 2) << r.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsUsageTest,
+    ::testing::Values(UsageCase{{"--bogus"}, "--bogus"}, UsageCase{{"-x"}, "x"},
+                      UsageCase{{"--printer"}, "--printer"}, UsageCase{{"--printer="}, "--printer"},
+                      UsageCase{{"--printer-command"}, "--printer-command"},
+                      UsageCase{{"--time"}, "--time"}, UsageCase{{"--time", "25:00:00"}, "25:00:00"},
+                      UsageCase{{"--time", "noon"}, "noon"}, UsageCase{{"battle.txt"}, "battle.txt"},
+                      UsageCase{{"--printer", "a", "--printer-command", "lpr"}, "--printer-command"},
+                      UsageCase{{"--printer-command", "lpr", "--printer", "a"}, "--printer"},
+                      UsageCase{{"--print=x"}, "ambiguous"},
+                      UsageCase{{"--help", "--bogus"}, "--bogus"}));
+
+}  // namespace
+}  // namespace tarnwick
