@@ -1,7 +1,8 @@
 # Thin wrapper over CMake: `make` builds build/tarnwick, `make run` starts it,
 # `make test` builds and runs every test, `make install` installs the program
 # and its manual page under PREFIX (staged under DESTDIR when it is set), and
-# `make bench` measures the built program (never part of `make test`).
+# `make bench` measures the built program (never part of `make test`), and
+# `make package` builds the Debian package tarnwick_VERSION_ARCH.deb.
 BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,8 +11,10 @@ PREFIX    ?= /usr/local
 DESTDIR   ?=
 BENCH     ?= $(BUILD)/bench
 BENCH_ARGS ?=
+PACKAGE_BUILD ?= build-package
+PACKAGE_DIR   ?= .
 
-.PHONY: all configure run test test-sanitize install bench clean
+.PHONY: all configure run test test-sanitize install bench package clean
 
 all: $(BUILD)/tarnwick
 
@@ -51,7 +54,25 @@ bench: $(BUILD)/tarnwick $(BENCH)/CMakeCache.txt
 	$(CMAKE) --build $(BENCH) -j $(JOBS)
 	"$(abspath $(BENCH))/tarnwick_bench" --program "$(abspath $(BUILD))/tarnwick" $(BENCH_ARGS)
 
+# The Debian package comes from a build of its own: optimised, for /usr with
+# the program in /usr/games, and with Debian's hardening flags. The .deb is
+# copied to PACKAGE_DIR.
+$(PACKAGE_BUILD)/CMakeCache.txt:
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+
+package: $(PACKAGE_BUILD)/CMakeCache.txt
+	$(CMAKE) --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/tarnwick_*.deb
+	$(CMAKE) --build $(PACKAGE_BUILD) --target package
+	@for deb in $(PACKAGE_BUILD)/tarnwick_*.deb; do \
+	  cp "$$deb" "$(PACKAGE_DIR)/" && echo "Built $(PACKAGE_DIR)/$${deb##*/}"; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(PACKAGE_BUILD)
 
 FORCE:

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installation: `cmake --install` of the build that made the program, under a
-# prefix and staged in DESTDIR, puts the program in bin and its manual page in
-# share/man/man6; the installed program runs, and the page renders without a
-# warning and documents every option that --help lists.
+# prefix and staged in DESTDIR, puts the program in bin, its manual page in
+# share/man/man6 and its bash completion where bash-completion looks for it;
+# the installed program runs, and the page renders without a warning and
+# documents every option that --help lists.
 . "$(dirname "$0")/lib.sh"
 
 BUILD_DIR=$(dirname "$TARNWICK")
@@ -17,6 +18,7 @@ STAGE="$E2E_ROOT/stage"
 ROOT="$STAGE$PREFIX"
 BIN="$ROOT/bin/tarnwick"
 PAGE="$ROOT/share/man/man6/tarnwick.6"
+COMPLETION="$ROOT/share/bash-completion/completions/tarnwick"
 
 # ------------------------------------------------------------- the install
 check "cmake --install with a prefix, staged in DESTDIR" \
@@ -25,11 +27,14 @@ check "the program is in bin" test -f "$BIN"
 check "the installed program is executable" test -x "$BIN"
 check "the manual page is in share/man/man6" test -f "$PAGE"
 check "the installed page is the one in doc/" cmp -s "$PAGE" "$SOURCE_DIR/doc/tarnwick.6"
+check "the completion is in share/bash-completion/completions" test -f "$COMPLETION"
+check "the installed completion is the one in completion/" \
+  cmp -s "$COMPLETION" "$SOURCE_DIR/completion/tarnwick.bash"
 outside=$(cd "$STAGE" && find . \( -type f -o -type l \) ! -path ".$PREFIX/*")
 expect_eq "nothing is installed outside the prefix" "$outside" ""
-expect_eq "exactly the program and its page are installed" \
+expect_eq "exactly the program, its page and its completion are installed" \
   "$(cd "$ROOT" && find . \( -type f -o -type l \) | sort | tr '\n' ' ')" \
-  "./bin/tarnwick ./share/man/man6/tarnwick.6 "
+  "./bin/tarnwick ./share/bash-completion/completions/tarnwick ./share/man/man6/tarnwick.6 "
 
 # ------------------------------------------------- the installed program
 version=$("$BIN" --version 2>"$E2E_ROOT/version.err")

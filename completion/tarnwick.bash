@@ -1,0 +1,98 @@
+# bash completion for tarnwick                               -*- shell-script -*-
+#
+# Installed as .../share/bash-completion/completions/tarnwick, where
+# bash-completion loads it the first time `tarnwick` is completed; it may also
+# be sourced by hand into a shell without bash-completion.
+
+# Every option, and those that take a value.
+_tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
+  --resume --help -h --version -V)
+
+# The option WORD names: itself, or the one long option it is an unambiguous
+# prefix of, as the program accepts it. Prints nothing for anything else.
+_tarnwick_option_named() {
+  local word=$1 option match=""
+  [[ $word == --?* ]] || { [[ $word == -[hV] ]] && printf '%s\n' "$word"; return; }
+  for option in "${_tarnwick_options[@]}"; do
+    [[ $option == "$word" ]] && { printf '%s\n' "$option"; return; }
+    if [[ $option == --* && $option == "$word"* ]]; then
+      [[ -n $match ]] && return
+      match=$option
+    fi
+  done
+  [[ -n $match ]] && printf '%s\n' "$match"
+}
+
+_tarnwick_files() {
+  if declare -F _filedir >/dev/null; then
+    _filedir "$@"
+  else
+    compopt -o filenames 2>/dev/null
+    local kind=-f
+    [[ ${1-} == -d ]] && kind=-d
+    mapfile -t COMPREPLY < <(compgen "$kind" -- "$cur")
+  fi
+}
+
+_tarnwick() {
+  local cur prev words cword split=false
+  if declare -F _init_completion >/dev/null; then
+    _init_completion -s || return
+  else
+    # Plain bash splits `--printer=PATH` into `--printer`, `=` and `PATH`.
+    words=("${COMP_WORDS[@]}")
+    cword=$COMP_CWORD
+    cur=${words[cword]-}
+    prev=${words[cword - 1]-}
+    if [[ $cur == = ]]; then
+      cur=""
+      split=true
+    elif [[ $prev == = && $cword -ge 2 ]]; then
+      prev=${words[cword - 2]}
+      split=true
+    fi
+  fi
+  COMPREPLY=()
+
+  case $(_tarnwick_option_named "$prev") in
+    --printer)
+      _tarnwick_files
+      return ;;
+    --printer-command)
+      # The value is a shell command: complete its first word, a command name.
+      local command=${cur#[\'\"]}
+      mapfile -t COMPREPLY < <(compgen -c -- "$command" | sort -u)
+      return ;;
+    --journal-dir)
+      _tarnwick_files -d
+      return ;;
+    --resume)
+      # The file is optional, so an option may follow instead.
+      if [[ $split == true || $cur != -* ]]; then
+        _tarnwick_files
+        return
+      fi ;;
+    --time)
+      return ;;
+  esac
+  [[ $split == true ]] && return
+
+  # Offer only the options not given yet, and not the other printer option
+  # when one of them is there: the program refuses both together.
+  local -A given=()
+  local i option
+  for ((i = 1; i < cword; i++)); do
+    option=$(_tarnwick_option_named "${words[i]%%=*}")
+    [[ -n $option ]] && given[$option]=1
+  done
+  [[ -n ${given[--printer]-} ]] && given[--printer-command]=1
+  [[ -n ${given[--printer-command]-} ]] && given[--printer]=1
+  local offer=()
+  for option in "${_tarnwick_options[@]}"; do
+    [[ -z ${given[$option]-} ]] && offer+=("$option")
+  done
+  mapfile -t COMPREPLY < <(compgen -W "${offer[*]}" -- "$cur")
+} &&
+  complete -F _tarnwick tarnwick
+
+# ex: filetype=sh
