@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "battle_script.h"
@@ -55,6 +56,19 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
 }
 
 std::vector<std::string> tarnwickCommand(const Settings& s) { return {s.program, "--time", s.time}; }
+
+// The program as the heading names it: relative to the current directory when
+// it lies below it (build/tarnwick from the top of the repository), so that
+// the heading does not depend on where the repository is checked out.
+std::string shownPath(const std::string& program) {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return program;
+  const std::filesystem::path relative =
+      std::filesystem::path(program).lexically_normal().lexically_relative(here);
+  if (relative.empty() || *relative.begin() == "..") return program;
+  return relative.string();
+}
 
 void expectStatus(const ChildEnd& end, int status, const char* what) {
   bool ok = status >= 128 ? WIFSIGNALED(end.status) ? WTERMSIG(end.status) == status - 128
@@ -251,7 +265,7 @@ int run(int argc, char** argv) {
   if (!mkdtemp(scratch)) throw std::runtime_error("mkdtemp failed");
   directory = scratch;
 
-  std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", s.program.c_str(),
+  std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),
               s.time.c_str(), s.term.c_str());
   std::printf("(median [25th-75th percentile]; floors measured in the same run)\n\n");
 

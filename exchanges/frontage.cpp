@@ -36,6 +36,14 @@ void engage(BattleState& s, int w, int n) {
   wide.attackPercent = shareOf(mul(wide.fighting, 100.0f), narrow.fighting);
 }
 
+// "Unit 1 ." on a line of its own: the heading of a side's working figures.
+void writeUnitHeading(Console& console, int16_t unit) {
+  console.writeText("Unit");
+  console.writeInteger(unit);
+  console.writeText(".");
+  console.endLine();
+}
+
 }  // namespace
 
 void computeFrontage(Battle& b) {
@@ -57,10 +65,7 @@ void computeFrontage(Battle& b) {
     SideRecord& unit = s.side(s.unitIndex);
     setBaseSize(unit);
     unit.columnSize = divide(mul(unit.baseSize, unit.strength), 10.0f);
-    console.writeText("Unit");
-    console.writeInteger(s.unitIndex);
-    console.writeText(".");
-    console.endLine();
+    writeUnitHeading(console, s.unitIndex);
     console.writeText("Base size");
     console.writeNumber(unit.baseSize);
     console.writeText(", column size");
@@ -78,10 +83,7 @@ void computeFrontage(Battle& b) {
   for (s.unitIndex = 1; s.unitIndex <= 2; ++s.unitIndex) {
     const SideRecord& unit = s.side(s.unitIndex);
     console.endLine();
-    console.writeText("Unit");
-    console.writeInteger(s.unitIndex);
-    console.writeText(".");
-    console.endLine();
+    writeUnitHeading(console, s.unitIndex);
     console.writeText("Total");
     console.writeNumber(unit.strength);
     console.writeText(".");

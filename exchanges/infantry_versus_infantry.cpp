@@ -59,9 +59,7 @@ void askInfantryVersusInfantry(Battle& b) {
   s.modifierBonus = 10;
   giveNamed(b, askModifier(b, "General with unit ->", true), s.modifierBonus);
 
-  s.modifierBonus = -10;
-  if (hasLetter(code1, 3, 'S')) gain(b, 2, s.modifierBonus);
-  if (hasLetter(code2, 3, 'S')) gain(b, 1, s.modifierBonus);
+  shieldsCostTheirOpponents(b);
 
   s.modifierBonus = first ? 20 : 10;
   giveNamed(b, askModifier(b, "Attacking rear ->", false), s.modifierBonus);

@@ -16,6 +16,15 @@ bool isMounted(const SideRecord& side) {
   return hasLetter(side.unitCode, 1, 'C') || hasLetter(side.unitCode, 1, 'W');
 }
 
+// The roles of a mounted side against an infantry side, by number and by the
+// key that names each.
+void setRoles(BattleState& s, int mounted, int infantry) {
+  s.mountedSide = static_cast<float>(mounted);
+  s.mountedKey = std::to_string(mounted);
+  s.infantrySide = static_cast<int16_t>(infantry);
+  s.infantryKey = std::to_string(infantry);
+}
+
 }  // namespace
 
 Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
@@ -54,17 +63,11 @@ void classifyMatchup(Battle& b) {
     askMountedVersusMounted(b);
   } else if (mounted1 && infantry2) {
     b.console.writeLine("Wag/Cav vs. Inf");
-    s.mountedSide = 1;
-    s.mountedKey = "1";
-    s.infantrySide = 2;
-    s.infantryKey = "2";
+    setRoles(s, 1, 2);
     askMountedVersusInfantry(b);
   } else if (infantry1 && mounted2) {
     b.console.writeLine("Inf vs. Wag/Cav");
-    s.mountedSide = 2;
-    s.mountedKey = "2";
-    s.infantrySide = 1;
-    s.infantryKey = "1";
+    setRoles(s, 2, 1);
     askMountedVersusInfantry(b);
   } else if (infantry1 && infantry2) {
     b.console.writeLine("Inf vs. Inf");
@@ -95,9 +98,7 @@ void askMountedVersusMounted(Battle& b) {
   s.modifierBonus = 10;
   giveNamed(b, askModifier(b, "General with unit ->", true), s.modifierBonus);
 
-  s.modifierBonus = -10;
-  if (hasLetter(code1, 3, 'S')) gain(b, 2, s.modifierBonus);
-  if (hasLetter(code2, 3, 'S')) gain(b, 1, s.modifierBonus);
+  shieldsCostTheirOpponents(b);
 
   s.modifierBonus = first ? 30 : 10;
   giveNamed(b, askModifier(b, "Attacking rear ->", false), s.modifierBonus);

@@ -1,5 +1,6 @@
 #include "exchanges/percent_changes.h"
 
+#include "exchanges/unit_letters.h"
 #include "battle/battle.h"
 #include "numbers/real_arithmetic.h"
 
@@ -25,6 +26,13 @@ void rewardFewerLosses(Battle& b) {
   } else if (s.side(2).casualties > s.side(1).casualties) {
     gain(b, 1, s.modifierBonus);
   }
+}
+
+void shieldsCostTheirOpponents(Battle& b) {
+  BattleState& s = b.state;
+  s.modifierBonus = -10;
+  if (hasLetter(s.side(1).unitCode, 3, 'S')) gain(b, 2, s.modifierBonus);
+  if (hasLetter(s.side(2).unitCode, 3, 'S')) gain(b, 1, s.modifierBonus);
 }
 
 }  // namespace tarnwick

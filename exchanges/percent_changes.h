@@ -13,5 +13,7 @@ void giveNamed(Battle& b, Named answer, float amount);
 // The side that lost fewer men in the previous exchange gains modifierBonus;
 // from the third sub-melee on, both do, whatever the losses.
 void rewardFewerLosses(Battle& b);
+// The opponent of each shielded side loses 10 (modifierBonus is set to -10).
+void shieldsCostTheirOpponents(Battle& b);
 
 }  // namespace tarnwick

@@ -83,9 +83,7 @@ void CommandPrinterDevice::send(char c) {
 
   // The command has closed its input: why it did decides the message.
   ::close(std::exchange(fd_, -1));
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(timeout_));
+  const auto deadline = deadlineAfter(timeout_);
   for (;;) {
     int status = 0;
     pid_t done = waitpid(child_, &status, WNOHANG);

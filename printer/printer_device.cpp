@@ -55,9 +55,7 @@ void FilePrinterDevice::send(char c) {
   if (fd_ < 0) {
     // A FIFO whose reader has gone must give EPIPE, not end the program.
     signal(SIGPIPE, SIG_IGN);
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(timeout_));
+    const auto deadline = deadlineAfter(timeout_);
     for (;;) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
       if (fd_ >= 0) break;

@@ -11,8 +11,7 @@ namespace tarnwick {
 
 int writeByteWithin(int fd, char c, double timeoutSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(timeoutSeconds));
+  const auto deadline = deadlineAfter(timeoutSeconds);
   for (;;) {
     ssize_t n = ::write(fd, &c, 1);
     if (n == 1) return 0;

@@ -1,8 +1,17 @@
-// Writing one byte to a non-blocking descriptor, waiting a bounded time for
-// the destination to take it. Shared by the printer destinations.
+// Bounded waits shared by the printer destinations: the deadline of a
+// time-out, and writing one byte to a non-blocking descriptor, waiting a
+// bounded time for the destination to take it.
 #pragma once
 
+#include <chrono>
+
 namespace tarnwick {
+
+// The moment `seconds` from now on the steady clock.
+inline std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
 
 // 0 when the byte was written; otherwise the errno of the failure, or
 // ETIMEDOUT when the destination took nothing for `timeoutSeconds`.

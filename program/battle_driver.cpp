@@ -17,7 +17,8 @@ void showTitle(Console& con) {
   con.writeLine("Tarnwick");
   con.moveCursor(12, 16);
   con.writeLine("  For Varnholt Campaigns");
-  // The lower credit line is written first, as it always was.
+  // The lower credit line is written first, so that the title leaves the
+  // cursor on row 22, below the upper one, rather than on row 24.
   con.moveCursor(23, 13);
   con.writeLine("Strike any key to begin");
   con.moveCursor(21, 13);

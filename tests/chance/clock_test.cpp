@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace tarnwick {
 namespace {
@@ -11,6 +12,8 @@ struct TimeCase {
   const char* text;
   std::optional<TimeOfDay> expected;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ParseTimeOfDayTest : public ::testing::TestWithParam<TimeCase> {};
 

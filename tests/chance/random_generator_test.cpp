@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+
 #include "support/fake_terminal.h"
 
 namespace tarnwick {
@@ -41,6 +44,13 @@ struct SeedCase {
   TimeOfDay time;
   uint32_t n;
 };
+
+void PrintTo(const SeedCase& c, std::ostream* os) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", c.time.hours, c.time.minutes, c.time.seconds,
+                c.time.hundredths);
+  *os << text;
+}
 
 class SeedFromClock : public ::testing::TestWithParam<SeedCase> {};
 

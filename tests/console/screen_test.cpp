@@ -2,6 +2,9 @@
 // tabs and the cursor range.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "support/test_battle.h"
 #include "faults/fault.h"
 
@@ -65,6 +68,8 @@ struct PlacementCase {
   int expectColumn;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.used << " used, " << c.value; }
+
 class NumberPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(NumberPlacement, ItemThatDoesNotFitStartsANewLine) {
@@ -119,6 +124,10 @@ struct TabCase {
   int expectRow;
   int expectColumn;
 };
+
+void PrintTo(const TabCase& c, std::ostream* os) {
+  *os << c.width << " wide, " << c.used << " used, tab to " << c.target;
+}
 
 class TabRule : public ::testing::TestWithParam<TabCase> {};
 

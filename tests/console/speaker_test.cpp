@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{"BeepHalfWayThroughWaitsTheRest", {{0, Sound::Beep}, {0.1, Sound::Beep}}, {0, kBeep}},
         ToneCase{"BeepAfterTheToneEndedDoesNotWait", {{0, Sound::Beep}, {0.5, Sound::Beep}}, {0, 0.5}},
         ToneCase{"RejectSoundIsShorter", {{0, Sound::Reject}, {0, Sound::Beep}}, {0, kReject}},
-        ToneCase{"RejectWaitsForABeep", {{0, Sound::Beep}, {0.05, Sound::Reject}}, {0, kBeep}}),
-    [](const ::testing::TestParamInfo<ToneCase>& info) { return info.param.name; });
+        ToneCase{"RejectWaitsForABeep", {{0, Sound::Beep}, {0.05, Sound::Reject}}, {0, kBeep}}));
 
 TEST(SpeakerTest, SilenceForgetsTheToneInProgress) {
   FakeClock clock;

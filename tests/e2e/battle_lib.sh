@@ -48,14 +48,17 @@ rows_joined() {
 # Row number (from 1) of the last row that is not blank.
 last_row_number() { screen_text | awk 'NF { n = NR } END { print n + 0 }'; }
 
+# Whether the row of the caret reads TEXT.
+caret_row_reads() {
+  local y
+  y=$(tm display -p -t e2e '#{cursor_y}')
+  [ "$(screen_row $((y + 1)))" == "$1" ]
+}
+
 # Until the row of the caret reads TEXT: a line entry waiting for its answer.
 wait_entry() {
-  local text=$1 limit=${2:-10} i y
-  for ((i = 0; i < limit * 20; i++)); do
-    y=$(tm display -p -t e2e '#{cursor_y}')
-    [ "$(screen_row $((y + 1)))" == "$text" ] && return 0
-    sleep 0.05
-  done
+  local text=$1 limit=${2:-10}
+  poll_until "$limit" 0.05 'caret_row_reads "$text"' && return 0
   echo "--- screen while waiting for the entry '$text':" >&2
   screen_text >&2
   return 1

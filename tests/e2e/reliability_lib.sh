@@ -34,11 +34,8 @@ capture_output() {
 bell_count() { tr -cd '\a' <"$RUN_DIR/output.raw" 2>/dev/null | wc -c; }
 
 wait_bells() {
-  local want=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 50; i++)); do
-    [ "$(bell_count)" -ge "$want" ] && return 0
-    sleep 0.02
-  done
+  local want=$1 limit=${2:-10}
+  poll_until "$limit" 0.02 '[ "$(bell_count)" -ge "$want" ]' && return 0
   echo "--- $(bell_count) bell(s) rung, waited for $want" >&2
   return 1
 }
@@ -63,11 +60,8 @@ alternate_on() { tm display -p -t e2e '#{alternate_on}'; }
 
 # Until the screen (without its empty rows at the bottom) reads TEXT.
 wait_screen() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 50; i++)); do
-    [ "$(screen_now)" == "$text" ] && return 0
-    sleep 0.02
-  done
+  local text=$1 limit=${2:-10}
+  poll_until "$limit" 0.02 '[ "$(screen_now)" == "$text" ]' && return 0
   echo "--- screen while waiting for another:" >&2
   diff <(echo "$text") <(screen_now) | sed 's/^/    /' >&2
   return 1

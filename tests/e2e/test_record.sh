@@ -114,11 +114,8 @@ play_battles() {
 
 # Until FILE has the bytes of EXPECTED (a command may still be writing).
 wait_same() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    cmp -s "$1" "$2" && return 0
-    sleep 0.05
-  done
+  local file=$1 expected=$2
+  poll_until 5 0.05 'cmp -s "$file" "$expected"' && return 0
   echo "--- $1 differs from $2:" >&2
   cmp "$1" "$2" >&2
   diff <(cat -A "$1" 2>&1) <(cat -A "$2") >&2

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/test_battle.h"
@@ -45,6 +46,8 @@ struct ArmourCase {
   float percent1, percent2;  // with every draw 0: (p + armour) / 10
 };
 
+void PrintTo(const ArmourCase& c, std::ostream* os) { *os << c.name; }
+
 const ArmourCase kArmourCases[] = {
     {"bothUnarmoured", "ICSU", "ICSU", 11, 11},
     {"bothPlate", "ICSP", "ICSP", 8, 8},
@@ -66,14 +69,15 @@ TEST_P(ArmourCases, OpponentsPercent) {
   EXPECT_EQ(a.t.state.side(2).attackPercent, c.percent2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, ArmourCases, ::testing::ValuesIn(kArmourCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, ArmourCases, ::testing::ValuesIn(kArmourCases));
 
 struct DrawCase {
   const char* name;
   float r1, r2, r3, r4;
   float percent1, percent2;  // both unarmoured from 100: 110 before chance
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 // Side 2's percent takes the first two draws (a fall of r x 20, then a rise
 // of r x 10), side 1's the next two.
@@ -96,8 +100,7 @@ TEST_P(DrawOrder, DrawsAreConsumedInOrder) {
   EXPECT_EQ(a.t.state.side(2).attackPercent, c.percent2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, DrawOrder, ::testing::ValuesIn(kDrawCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Draws, DrawOrder, ::testing::ValuesIn(kDrawCases));
 
 TEST(ArmourAndChance, PercentMayEndBelowZero) {
   // Side 2 at -10, raised to 0 by side 1 being unarmoured, then 0 - 10: -1.

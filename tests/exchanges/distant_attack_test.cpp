@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,12 @@ namespace {
 using testing::KeysExhausted;
 using testing::TestBattle;
 
-// A distant exchange as the driver starts it: attackKind and both percents 10.
+// A distant exchange as the driver starts it.
 struct DistantAttackTest : ::testing::Test {
   void setSides(std::string code1, float strength1, std::string code2, float strength2) {
     t.setSide(1, strength1, std::move(code1));
     t.setSide(2, strength2, std::move(code2));
-    t.state.attackKind = 10;
-    t.state.side(1).attackPercent = 10;
-    t.state.side(2).attackPercent = 10;
+    t.startExchange(10);
   }
   TestBattle t;
 };
@@ -72,6 +71,8 @@ struct TargetCase {
   size_t beeps;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
 // p = 10 + 10 (range) + order + armour + shield + 5 (weapon).
 const TargetCase kTargetCases[] = {
     {"closeUnarmouredUnshielded", "ICNU", 25 + 10 + 5 + 0, 1},
@@ -109,8 +110,7 @@ TEST_P(DistantTargets, DefenderLettersAdjustTheAttacker) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, DistantTargets, ::testing::ValuesIn(kTargetCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Letters, DistantTargets, ::testing::ValuesIn(kTargetCases));
 
 struct AnswerCase {
   const char* name;
@@ -119,6 +119,8 @@ struct AnswerCase {
   float r;
   float expected;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 const AnswerCase kAnswerCases[] = {
     // Most favourable, p = 40: from p + 10 at r = 0 towards p - 10.
@@ -144,8 +146,7 @@ TEST_P(DistantAnswers, RangeWeaponAndChance) {
   EXPECT_EQ(t.state.side(attacker).attackPercent, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DistantAnswers, ::testing::ValuesIn(kAnswerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DistantAnswers, ::testing::ValuesIn(kAnswerCases));
 
 TEST_F(DistantAttackTest, IgnoredKeysChangeNothingAndWriteNothing) {
   setSides("ICSM", 150, "CCNU", 200);

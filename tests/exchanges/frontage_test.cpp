@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/test_battle.h"
@@ -14,14 +15,12 @@ namespace {
 
 using testing::TestBattle;
 
-// A close exchange as the driver starts it: attackKind and both percents 100.
+// A close exchange as the driver starts it.
 struct FrontageTest : ::testing::Test {
   void setSides(std::string code1, float strength1, std::string code2, float strength2) {
     t.setSide(1, strength1, std::move(code1));
     t.setSide(2, strength2, std::move(code2));
-    t.state.attackKind = 100;
-    t.state.side(1).attackPercent = 100;
-    t.state.side(2).attackPercent = 100;
+    t.startExchange(100);
   }
   TestBattle t;
 };
@@ -35,6 +34,8 @@ struct FrontageCase {
   float base1, base2, column1, column2;
   float fighting1, fighting2, percent1, percent2;
 };
+
+void PrintTo(const FrontageCase& c, std::ostream* os) { *os << c.name; }
 
 // Expected figures worked out with the formulas in single precision.
 const FrontageCase kFrontageCases[] = {
@@ -79,8 +80,7 @@ TEST_P(FrontageCases, ColumnsFightingAndBasePercents) {
   EXPECT_EQ(s2.attackPercent, c.percent2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formations, FrontageCases, ::testing::ValuesIn(kFrontageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formations, FrontageCases, ::testing::ValuesIn(kFrontageCases));
 
 TEST_F(FrontageTest, RoundedValuesAreThoseOfTheStatedOrder) {
   // 300 against 10 wagons: 26.67 troops at 266.67 (to two decimals).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct BlockCase {
   float percent1, percent2;       // from 100 and 100
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kCursor = keys::special(keys::kHome);
 
 const BlockCase kInfantryCases[] = {
@@ -122,8 +125,7 @@ TEST_P(InfantryVersusInfantryCases, Amounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SubMelees, InfantryVersusInfantryCases,
-                         ::testing::ValuesIn(kInfantryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::ValuesIn(kInfantryCases));
 
 TEST(InfantryVersusInfantry, ChargeReadsExactlyOneKey) {
   InfantryBattle ib("ICNU", "ICNU", 100, 100, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct ModifierCase {
   std::vector<std::string> keys;
   Named expected;
 };
+
+void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kCursorUp = keys::special(keys::kUp);
 
@@ -59,8 +62,7 @@ TEST_P(AskModifier, ReadsUntilAnAcceptedAnswer) {
   EXPECT_EQ(t.console.screen().row(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AskModifier, ::testing::ValuesIn(kModifierCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, AskModifier, ::testing::ValuesIn(kModifierCases));
 
 // ---- classifyMatchup ----
 
@@ -73,6 +75,8 @@ struct MatchupCase {
   float mountedSide;        // 9 where the roles must stay untouched
   int infantrySide;
 };
+
+void PrintTo(const MatchupCase& c, std::ostream* os) { *os << c.name; }
 
 const MatchupCase kMatchupCases[] = {
     {"cavalryWagons", "CCSM", "WONU", "Wag/Cav vs. Wag/Cav", "Long Spear ->", 9, 9},
@@ -109,8 +113,7 @@ TEST_P(ClassifyMatchup, PrintsTheMatchupSetsRolesAndRunsItsBlock) {
   EXPECT_EQ(t.state.infantryKey, std::to_string(c.infantrySide));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ClassifyMatchup, ::testing::ValuesIn(kMatchupCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Types, ClassifyMatchup, ::testing::ValuesIn(kMatchupCases));
 
 // ---- askMountedVersusMounted ----
 
@@ -154,6 +157,8 @@ struct BlockCase {
   float percent1, percent2;  // from 100 and 100
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 // Close-order unshielded sides unless a case says otherwise.
 const BlockCase kMountedCases[] = {
     {"allNeutralFirst", 1, "CCNU", "WCNP", 0, 0, "NNNN", 100, 100},
@@ -196,8 +201,7 @@ TEST_P(MountedVersusMountedCases, Amounts) {
   EXPECT_TRUE(m.t.backend.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SubMelees, MountedVersusMountedCases, ::testing::ValuesIn(kMountedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SubMelees, MountedVersusMountedCases, ::testing::ValuesIn(kMountedCases));
 
 TEST(MountedVersusMounted, IgnoredKeysAtEveryQuestion) {
   MountedBattle m("CCSM", "WONU", 100, 50, 1, 5, 8);

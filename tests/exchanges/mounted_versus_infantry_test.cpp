@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -74,6 +75,8 @@ struct RoleCase {
   float mountedPercent, infantryPercent;  // from 100 and 100
 };
 
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
+
 const RoleCase kRoleCases[] = {
     {"neutralFirst", 1, "CCNU", "ICNU", 0, 0, "NNNN", 100, 100},
     {"spearMountedFirst", 1, "CCNU", "ICNU", 0, 0, "MNNN", 130, 90},
@@ -136,11 +139,7 @@ TEST_P(MountedVersusInfantryCases, Amounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roles, MountedVersusInfantryCases,
-    ::testing::Combine(::testing::ValuesIn(kRoleCases), ::testing::Values(1, 2)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_mountedSide" +
-             std::to_string(std::get<1>(info.param));
-    });
+    ::testing::Combine(::testing::ValuesIn(kRoleCases), ::testing::Values(1, 2)));
 
 TEST(MountedVersusInfantry, BothNamedAppliesTheMountedRowFirst) {
   // Near 2^25 a real keeps steps of 4, so +30 then -20 rounds differently

@@ -15,12 +15,10 @@ namespace {
 
 using testing::TestBattle;
 
-// Each exchange as the driver starts it: attackKind and both percents set.
+// Each exchange as the driver starts it, on a cleared screen.
 void startExchange(TestBattle& t, float kind) {
   t.console.clearScreen();
-  t.state.attackKind = kind;
-  t.state.side(1).attackPercent = kind;
-  t.state.side(2).attackPercent = kind;
+  t.startExchange(kind);
 }
 
 TEST(SubMelee, MountedSidesFromFrontageToFinalPercents) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
+
+#include "support/real_text.h"
 
 namespace tarnwick {
 namespace {
@@ -11,6 +14,8 @@ struct NumberCase {
   float value;
   const char* text;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << testing::realText(c.value); }
 
 class NumberFormatTest : public ::testing::TestWithParam<NumberCase> {};
 
@@ -29,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{0.00000001f, " 1E-08 "},
                       // Negative zero is zero.
                       NumberCase{-0.0f, " 0 "},
-                      // Rounding carries through nines into a new leading digit.
-                      NumberCase{9999999.5f, " 1E+07 "}, NumberCase{99999.99f, " 99999.99 "},
+                      // Rounding to seven digits carries through the nines of
+                      // 9.99999951E-17 into a new leading digit.
+                      NumberCase{9.99999951e-17f, " 1E-16 "}, NumberCase{99999.99f, " 99999.99 "},
                       NumberCase{0.1f, " .1 "}, NumberCase{22.5f, " 22.5 "}, NumberCase{266.6667f, " 266.6667 "},
                       // Largest and smallest magnitudes a real may hold.
                       NumberCase{1.7e38f, " 1.7E+38 "}, NumberCase{-1.2e-38f, "-1.2E-38 "},

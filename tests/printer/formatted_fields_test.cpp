@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/fake_terminal.h"
 #include "printer/printer.h"
+#include "support/fake_terminal.h"
+#include "support/real_text.h"
 
 namespace tarnwick {
 namespace {
 
 using testing::BufferPrinterDevice;
+using testing::realText;
 
 std::string formatted(std::string_view format, std::vector<float> values, bool endLine = false) {
   BufferPrinterDevice device;
@@ -23,6 +26,8 @@ struct FieldCase {
   float value;
   const char* text;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.format << ' ' << realText(c.value); }
 
 class FieldTest : public ::testing::TestWithParam<FieldCase> {};
 

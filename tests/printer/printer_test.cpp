@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "support/fake_terminal.h"
@@ -57,6 +58,8 @@ struct TabCase {
   int columnAfter;
 };
 
+void PrintTo(const TabCase& c, std::ostream* os) { *os << c.used << " used, tab to " << c.column; }
+
 class PrinterTabTest : public ::testing::TestWithParam<TabCase> {};
 
 TEST_P(PrinterTabTest, ReachesTheColumn) {
@@ -83,6 +86,10 @@ struct PlacementCase {
   std::string item;
   std::string bytes;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  *os << c.used << " used, " << c.item.size() << " more";
+}
 
 class PrinterPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 

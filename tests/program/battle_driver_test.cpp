@@ -41,6 +41,9 @@ TEST(BattleDriver, TitleLinesStandAtTheirRowsAndColumns) {
   EXPECT_EQ(t.row(21).find_first_not_of(' '), 12u);
   EXPECT_EQ(t.row(23).find_first_not_of(' '), 12u);
   EXPECT_EQ(t.row(25), "");
+  // Written bottom line first, the credits leave the cursor below row 21.
+  EXPECT_EQ(t.console.screen().row(), 22);
+  EXPECT_EQ(t.console.screen().column(), 1);
   // The title was seeded from the clock (12:34:56 in the fake clock).
   EXPECT_EQ(t.random.seed(), 430u * 256 + 5);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,19 @@ ParsedCommandLine parse(std::vector<std::string> args) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   return parseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+// The arguments as they would be typed, an argument with a blank in quotes.
+void printArgs(const std::vector<std::string>& args, std::ostream* os) {
+  const char* separator = "";
+  for (const std::string& a : args) {
+    *os << separator;
+    if (a.find(' ') != std::string::npos)
+      *os << '\'' << a << '\'';
+    else
+      *os << a;
+    separator = " ";
+  }
 }
 
 TEST(OptionsTest, NoArgumentsRunWithTheDefaults) {
@@ -35,6 +49,8 @@ struct RunCase {
   std::optional<int> fixedSeconds;  // of the fixed time of day, if any
   int fixedHundredths = 0;
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { printArgs(c.args, os); }
 
 class OptionsRunTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -68,6 +84,8 @@ struct InfoCase {
   Action action;
 };
 
+void PrintTo(const InfoCase& c, std::ostream* os) { printArgs(c.args, os); }
+
 class OptionsInfoTest : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(OptionsInfoTest, HelpAndVersion) {
@@ -91,6 +109,8 @@ struct UsageCase {
   std::vector<std::string> args;
   std::string mentions;  // what the message must name
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) { printArgs(c.args, os); }
 
 class OptionsUsageTest : public ::testing::TestWithParam<UsageCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "reports/defeat.h"
@@ -22,6 +23,8 @@ struct HeadingCase {
   std::string side2;
   std::string expected;
 };
+
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordHeading : public ::testing::TestWithParam<HeadingCase> {};
 
@@ -53,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         // after "Side 1:", it starts a line of its own.
         HeadingCase{"Name64", k64, "B",
                     blanks(10) + "Side 1:\r\n" + k64 + "\r\n" + blanks(44) + "Side 2:B\r\n"},
-        HeadingCase{"EmptyNames", "", "", blanks(10) + "Side 1:" + blanks(27) + "Side 2:\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        HeadingCase{"EmptyNames", "", "", blanks(10) + "Side 1:" + blanks(27) + "Side 2:\r\n"}));
 
 struct ExchangeLineCase {
   const char* name;
@@ -63,6 +65,8 @@ struct ExchangeLineCase {
   std::array<float, 8> logs;  // side 1 S, P, C, R, then side 2
   std::string expected;
 };
+
+void PrintTo(const ExchangeLineCase& c, std::ostream* os) { *os << c.name; }
 
 class ExchangeLine : public ::testing::TestWithParam<ExchangeLineCase> {};
 
@@ -117,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "Open  |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"},
         ExchangeLineCase{"HundredAndFirstClose", 101, true, {10, 10, 0, 10, 5, 0, 5, 0},
                          "[%101]\r\n" + blanks(5) +
-                             "Close |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                             "Close |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"}));
 
 TEST(BattleRecord, DefeatLine) {
   for (int side : {1, 2}) {

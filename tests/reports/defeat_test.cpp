@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "reports/summary.h"
@@ -36,6 +37,8 @@ struct DefeatCase {
   float strength2;
   int defeated;  // 0: none
 };
+
+void PrintTo(const DefeatCase& c, std::ostream* os) { *os << c.name; }
 
 class DefeatCheck : public Defeat, public ::testing::WithParamInterface<DefeatCase> {};
 
@@ -82,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DefeatCase{"NegativeIsNoDefeat", -3, 50, 0},
                       DefeatCase{"NegativeSideTwoIsNoDefeat", 50, -1, 0},
                       DefeatCase{"NegativeBesideZero", -3, 0, 2},
-                      DefeatCase{"NeitherAtZero", 1, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      DefeatCase{"NeitherAtZero", 1, 1, 0}));
 
 TEST_F(Defeat, ClearsTheWholeStateAfterTheKey) {
   t.state.side(2).strength = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "support/test_battle.h"
 
@@ -25,6 +27,8 @@ struct CasualtyCase {
   float shownCasualties;
   float remaining;
 };
+
+void PrintTo(const CasualtyCase& c, std::ostream* os) { *os << c.name; }
 
 // Each case is run twice, once with side 1 and once with side 2 suffering,
 // so a swapped side shows up.
@@ -74,11 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
             CasualtyCase{"NegativeFightingFraction", 100, 0.3f, -10, -10, 0, -10},
             // A negative strength is rounded down too: -10.5 -> -11.
             CasualtyCase{"NegativeStrengthRoundedDown", 100, 0, 0, -10.5f, 0, -11}),
-        ::testing::Values(1, 2)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_Side" +
-             std::to_string(std::get<1>(info.param));
-    });
+        ::testing::Values(1, 2)));
 
 // Both sides hit each other; each one's losses come from the other's
 // fighting and percent.

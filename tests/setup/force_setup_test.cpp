@@ -2,6 +2,7 @@
 // questions that build the unit code.
 #include "setup/force_setup.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct Answers {
   std::vector<std::string> echoes;
 };
 
+void PrintTo(const Answers& a, std::ostream* os) { *os << a.keys; }
+
 class UnitCode : public ::testing::TestWithParam<Answers> {};
 
 TEST_P(UnitCode, IsFourUpperCaseLettersWithTheirEchoes) {
@@ -93,6 +96,8 @@ struct SizeCase {
   std::string typed;
   float strength;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 
 class ForceSize : public ::testing::TestWithParam<SizeCase> {};
 

@@ -32,6 +32,14 @@ struct TestBattle {
     state.side(s).sideName = std::move(name);
   }
 
+  // An exchange as the driver starts it: attackKind (10 distant, 100 close)
+  // and both sides' percents at that value.
+  void startExchange(float kind) {
+    state.attackKind = kind;
+    state.side(1).attackPercent = kind;
+    state.side(2).attackPercent = kind;
+  }
+
   BattleState state;
   FakeClock clock;
   FakeBackend backend;
