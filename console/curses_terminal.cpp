@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "faults/fault.h"
-#include "console/keys.h"
+#include "console/curses_keys.h"
+#include "console/key_decoder.h"
 #include "console/screen.h"
+#include "faults/fault.h"
 
 namespace tarnwick {
 
@@ -71,16 +74,27 @@ void drainWakePipe() {
   }
 }
 
-// The key code ncurses gives for a terminfo key capability, 0 when absent.
-int keyCodeOf(const char* capability) {
-  char* sequence = tigetstr(capability);
-  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return 0;
-  int code = key_defined(sequence);
-  return code > 0 ? code : 0;
+// A string capability of the terminal description, "" when absent.
+std::string capabilityString(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return s;
 }
 
-// How long to wait for the rest of a sequence or character already begun.
-constexpr int kFollowUpMilliseconds = 25;
+// Monotonic seconds: when bytes arrived, and how long to wait for the rest.
+double monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Milliseconds for poll() until `deadline`, rounded up so that the wait
+// never ends just short of it.
+int millisecondsUntil(double deadline) {
+  double left = (deadline - monotonicNow()) * 1000;
+  if (left <= 0) return 0;
+  return static_cast<int>(std::ceil(left));
+}
 
 }  // namespace
 
@@ -139,10 +153,12 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   typeahead(-1);
   curs_set(0);
   cursesCaret_ = 0;
-  ctrlHome_ = keyCodeOf("kHOM5");
-  ctrlEnd_ = keyCodeOf("kEND5");
-  ctrlLeft_ = keyCodeOf("kLFT5");
-  ctrlRight_ = keyCodeOf("kRIT5");
+  // Keys are read from the descriptor and decoded as they arrive; ncurses
+  // is only asked which sequences the terminal description knows.
+  sequences_ = std::make_unique<CursesKeySequences>();
+  decoder_ = std::make_unique<KeyDecoder>(*sequences_);
+  caretStyle_ = capabilityString("Ss");
+  caretReset_ = capabilityString("Se");
 }
 
 CursesTerminal::~CursesTerminal() { restore(); }
@@ -150,6 +166,10 @@ CursesTerminal::~CursesTerminal() { restore(); }
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
+  if (shapedCaret_) {
+    // Back to the terminal's own caret shape.
+    writeToTerminal(caretReset_.empty() ? tiparm(caretStyle_.c_str(), 0) : caretReset_.c_str());
+  }
   curs_set(1);
   endwin();
   delscreen(curses_);
@@ -220,11 +240,38 @@ void CursesTerminal::draw() {
 void CursesTerminal::setCaret(Caret caret) {
   int want = caret == Caret::Hidden ? 0 : caret == Caret::Underline ? 1 : 2;
   if (want == cursesCaret_) return;
-  // Some terminals (tmux) only make the caret visible on the way to a
-  // block, so go through the normal caret first.
+  if (!caretStyle_.empty()) {
+    // A steady underline for typing over, a steady block for inserting.
+    if (want == 0) {
+      curs_set(0);
+    } else {
+      if (cursesCaret_ == 0) curs_set(1);
+      writeToTerminal(tiparm(caretStyle_.c_str(), want == 1 ? 4 : 2));
+      shapedCaret_ = true;
+    }
+    cursesCaret_ = want;
+    return;
+  }
+  // Without the cursor-style capability the block is ncurses' "very
+  // visible" caret. Some terminals (tmux) only make the caret visible on the
+  // way to it, so go through the normal caret first.
   if (want == 2 && cursesCaret_ != 1) curs_set(1);
   curs_set(want);
   cursesCaret_ = want;
+}
+
+// ncurses has sent all it had by now (curs_set and refresh flush), so a
+// sequence written straight to the terminal keeps its place.
+void CursesTerminal::writeToTerminal(const char* sequence) {
+  if (sequence == nullptr) return;
+  std::fflush(out_);
+  std::string_view text(sequence);
+  while (!text.empty()) {
+    ssize_t n = ::write(outFd_, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that is gone is noticed at the next key read
+    text.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 void CursesTerminal::handleResize() {
@@ -244,7 +291,6 @@ std::string CursesTerminal::pollKey() {
   if (!active_) throw TerminalClosed{0};
   drainWakePipe();
   if (std::optional<std::string> key = nextKey()) return *key;
-  waitForInput(0);  // only to notice a terminal that has gone away
   return "";
 }
 
@@ -253,7 +299,23 @@ std::string CursesTerminal::waitKey() {
   for (;;) {
     drainWakePipe();  // before the checks, so a signal after them still wakes poll()
     if (std::optional<std::string> key = nextKey()) return *key;
-    waitForInput(-1);
+    // An Esc or a sequence begun is settled when its delay runs out.
+    std::optional<double> deadline = decoder_->deadline();
+    waitForInput(deadline ? millisecondsUntil(*deadline) : -1);
+  }
+}
+
+void CursesTerminal::pause(double seconds) {
+  if (!active_) return;
+  double until = monotonicNow() + seconds;
+  for (;;) {
+    drainWakePipe();
+    takeArrivedInput();
+    // A signal is acted on at the next key read, moments away.
+    if (gPendingSignal != 0) return;
+    int wait = millisecondsUntil(until);
+    if (wait == 0) return;
+    waitForInput(wait);
   }
 }
 
@@ -263,137 +325,42 @@ std::optional<std::string> CursesTerminal::nextKey() {
     gResized = 0;
     handleResize();
   }
+  takeArrivedInput();
+  decoder_->advance(monotonicNow());
+  if (!decoder_->hasKey()) return std::nullopt;
+  return decoder_->takeKey().text;
+}
+
+// Reads what the terminal has delivered, without waiting, and decodes it
+// stamped with this moment. Throws TerminalClosed when the input is gone.
+void CursesTerminal::takeArrivedInput() {
+  char buffer[4096];
   for (;;) {
-    int ch = getch();
-    if (ch == ERR) return std::nullopt;
-    if (ch == KEY_RESIZE) {  // resizeterm's own notice; the size is taken already
-      draw();
-      continue;
+    pollfd fd = {inFd_, POLLIN, 0};
+    int n = poll(&fd, 1, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TerminalClosed{0};
     }
-    return decode(ch);
+    if (n == 0) return;
+    if (fd.revents & POLLNVAL) throw TerminalClosed{0};
+    // Readable with nothing to read, or hung up, is the end of the input.
+    ssize_t got = read(inFd_, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      throw TerminalClosed{0};
+    }
+    if (got == 0) throw TerminalClosed{0};
+    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicNow());
+    if (static_cast<size_t>(got) < sizeof buffer) return;
   }
 }
 
+// Waits (-1: without limit) until the input or the signal pipe has
+// something, never spinning. What arrived is read by the caller.
 void CursesTerminal::waitForInput(int timeoutMilliseconds) {
   pollfd fds[2] = {{inFd_, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
-  int n = poll(fds, 2, timeoutMilliseconds);
-  if (n < 0) {
-    if (errno == EINTR) return;
-    throw TerminalClosed{0};
-  }
-  if (fds[1].revents != 0) return;  // a signal: the next check acts on it
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw TerminalClosed{0};
-  if (fds[0].revents & POLLIN) {
-    // Readable with nothing to read is the end of the input.
-    int pending = 0;
-    if (ioctl(inFd_, FIONREAD, &pending) != 0 || pending <= 0) throw TerminalClosed{0};
-  }
-}
-
-std::string CursesTerminal::decode(int ch) {
-  using namespace keys;
-  if (ch < 0x100) {
-    switch (ch) {
-      case '\r':
-      case '\n': return std::string(1, kEnter);
-      case 0x08:
-      case 0x7F: return std::string(1, kBackspace);
-      case 0x1B: return decodeEscape();
-      case 0x00: return special(kOther);  // a NUL would read as half a special key
-      default: break;
-    }
-    if (ch >= 0x80) return decodeMultibyte(ch);
-    return std::string(1, static_cast<char>(ch));
-  }
-  switch (ch) {
-    case KEY_ENTER: return std::string(1, kEnter);
-    case KEY_BACKSPACE: return std::string(1, kBackspace);
-    case KEY_UP: return special(kUp);
-    case KEY_DOWN: return special(kDown);
-    case KEY_LEFT: return special(kLeft);
-    case KEY_RIGHT: return special(kRight);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND: return special(kHome);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT: return special(kEnd);
-    case KEY_PPAGE:
-    case KEY_A3: return special(kPageUp);
-    case KEY_NPAGE:
-    case KEY_C3: return special(kPageDown);
-    case KEY_IC: return special(kInsert);
-    case KEY_DC: return special(kDelete);
-    case KEY_F(11): return special(kF11);
-    case KEY_F(12): return special(kF12);
-    default: break;
-  }
-  if (ch >= KEY_F(1) && ch <= KEY_F(10)) return special(static_cast<unsigned char>(kF1 + (ch - KEY_F(1))));
-  if (ch == ctrlHome_) return special(kCtrlHome);
-  if (ch == ctrlEnd_) return special(kCtrlEnd);
-  if (ch == ctrlLeft_) return special(kCtrlLeft);
-  if (ch == ctrlRight_) return special(kCtrlRight);
-  return special(kOther);
-}
-
-// Esc alone, Alt with a key (Esc followed at once by it), or the rest of an
-// escape sequence that the terminal description does not know.
-std::string CursesTerminal::decodeEscape() {
-  using namespace keys;
-  int next = getch();  // ncurses has already waited the escape delay
-  if (next == ERR) return std::string(1, kEscape);
-  if (next == 0x1B) {  // Esc, Esc: two keys
-    ungetch(next);
-    return std::string(1, kEscape);
-  }
-  if (next == '[' || next == 'O') {
-    // CSI: parameters and intermediates, then a final byte; SS3: one byte.
-    // A byte that cannot belong to the sequence (a control such as Enter,
-    // another Esc, a byte of a UTF-8 character, a key ncurses decoded) ends
-    // it and is left to arrive as a key of its own: a cut sequence must not
-    // swallow the next key.
-    timeout(kFollowUpMilliseconds);
-    for (;;) {
-      int c = getch();
-      if (c == ERR) break;
-      if (c < 0x20 || c > 0x7E) {
-        ungetch(c);
-        break;
-      }
-      if (next == 'O' || c >= 0x40) break;
-    }
-    nodelay(stdscr, TRUE);
-    return special(kOther);
-  }
-  if (next >= 'a' && next <= 'z') return special(static_cast<unsigned char>(kAlt + (next - 'a')));
-  if (next >= 'A' && next <= 'Z') return special(static_cast<unsigned char>(kAlt + (next - 'A')));
-  if (next >= 0x80 && next < 0x100) decodeMultibyte(next);
-  return special(kOther);
-}
-
-// A UTF-8 character is one key that no question accepts: its continuation
-// bytes are taken with it so they cannot arrive as keys of their own.
-std::string CursesTerminal::decodeMultibyte(int lead) {
-  int follow = 0;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    follow = 1;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    follow = 2;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    follow = 3;
-  if (follow > 0) {
-    timeout(kFollowUpMilliseconds);
-    for (int i = 0; i < follow; ++i) {
-      int c = getch();
-      if (c == ERR) break;
-      if (c > 0xFF || (c & 0xC0) != 0x80) {
-        ungetch(c);
-        break;
-      }
-    }
-    nodelay(stdscr, TRUE);
-  }
-  return keys::special(keys::kOther);
+  if (poll(fds, 2, timeoutMilliseconds) < 0 && errno != EINTR) throw TerminalClosed{0};
 }
 
 }  // namespace tarnwick

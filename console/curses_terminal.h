@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "console/key_decoder.h"
 #include "console/terminal_backend.h"
 
 struct screen;  // ncurses' SCREEN
@@ -35,6 +37,7 @@ class CursesTerminal : public TerminalBackend {
   void show(const Screen& screen, Caret caret) override;
   std::string pollKey() override;
   std::string waitKey() override;
+  void pause(double seconds) override;
   void bell() override;
 
   // Gives the terminal back as it was (modes, caret, normal screen) and puts
@@ -45,15 +48,12 @@ class CursesTerminal : public TerminalBackend {
   // The next decoded key, or nullopt when none is pending. Acts on signals
   // and resizes first.
   std::optional<std::string> nextKey();
-  std::string decode(int ch);
-  std::string decodeEscape();
-  std::string decodeMultibyte(int lead);
-  // Waits (-1: without limit) until the input or the signal pipe has
-  // something, never spinning; throws TerminalClosed when the input is gone.
+  void takeArrivedInput();
   void waitForInput(int timeoutMilliseconds);
   void handleResize();
   void draw();
   void setCaret(Caret caret);
+  void writeToTerminal(const char* sequence);
 
   int inFd_;
   int outFd_;
@@ -71,8 +71,11 @@ class CursesTerminal : public TerminalBackend {
   // again. Cleared whenever the terminal's picture cannot be trusted.
   std::array<std::string, 25> drawnRows_;
   bool drawnRowsValid_ = false;
-  // Codes of the extended ctrl-cursor keys of this terminal, 0 when absent.
-  int ctrlHome_ = 0, ctrlEnd_ = 0, ctrlLeft_ = 0, ctrlRight_ = 0;
+  std::unique_ptr<KeySequences> sequences_;
+  std::unique_ptr<KeyDecoder> decoder_;  // holds the keys that arrived, in order
+  // The cursor-style capability and its reset, "" when the terminal has none.
+  std::string caretStyle_, caretReset_;
+  bool shapedCaret_ = false;  // a caret shape was set and must be reset
 };
 
 }  // namespace tarnwick

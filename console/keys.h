@@ -34,7 +34,6 @@ inline constexpr unsigned char kCtrlEnd = 0x75;
 inline constexpr unsigned char kCtrlHome = 0x77;
 inline constexpr unsigned char kF11 = 0x85;
 inline constexpr unsigned char kF12 = 0x86;
-inline constexpr unsigned char kAlt = 0x10;      // Alt with a key: 0x10 + (key's position, folded)
 inline constexpr unsigned char kOther = 0xFF;    // any other key without a character
 
 }  // namespace tarnwick::keys

@@ -8,7 +8,8 @@ namespace tarnwick {
 // A tone asked for while the previous one still sounds waits for it to end,
 // so two beeps in a row are heard as two.
 void Speaker::tone(double seconds) {
-  if (clock_.now() < busyUntil_) clock_.sleepUntil(busyUntil_);
+  double wait = busyUntil_ - clock_.now();
+  if (wait > 0) backend_.pause(wait);
   backend_.bell();
   busyUntil_ = clock_.now() + seconds;
 }

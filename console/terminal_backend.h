@@ -20,6 +20,9 @@ class TerminalBackend {
   // The oldest pending key text, blocking until one arrives. Throws
   // TerminalClosed when the terminal goes away or a terminating signal arrives.
   virtual std::string waitKey() = 0;
+  // Waits this long (a sound's waiting rule), taking the keys that arrive
+  // meanwhile so that each is decoded as it comes.
+  virtual void pause(double seconds) = 0;
   // Starts an audible signal and returns at once.
   virtual void bell() = 0;
 };

@@ -68,6 +68,12 @@ class PtyTerminalTest : public ::testing::Test {
     }
   }
 
+  // A fresh terminal of another type on the same pseudo-terminal.
+  void reopen(const char* type) {
+    terminal_.reset();
+    terminal_ = std::make_unique<CursesTerminal>(slave_, slave_, type);
+  }
+
   void stopReading() {
     if (!reader_.joinable()) return;
     char byte = 0;
@@ -150,8 +156,6 @@ TEST_P(KeyDecodingTest, BytesBecomeKeyTexts) {
   EXPECT_EQ(terminal_->pollKey(), "");
 }
 
-std::string alt(char letter) { return special(static_cast<unsigned char>(keys::kAlt + (letter - 'a'))); }
-
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDecodingTest,
     ::testing::Values(
@@ -166,8 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NulIsAKeyWithoutCharacter", std::string(1, '\0'), nullptr, {special(keys::kOther)}},
         KeyCase{"LoneEscape", "\x1b", nullptr, {"\x1b"}},
         KeyCase{"EscapeTwiceIsTwoKeys", "\x1b\x1b", nullptr, {"\x1b", "\x1b"}},
-        KeyCase{"AltLetter", "\x1bq", nullptr, {alt('q')}},
-        KeyCase{"AltCapitalFoldsToTheLetter", "\x1bQ", nullptr, {alt('q')}},
+        KeyCase{"AltLetterIsEscThenTheLetter", "\x1bq", nullptr, {"\x1b", "q"}},
+        KeyCase{"EscThenDigitTogether", "\x1b" "2", nullptr, {"\x1b", "2"}},
+        KeyCase{"EscThenEnterTogether", "\x1b\r", nullptr, {"\x1b", "\r"}},
+        KeyCase{"EscThenANameWithO", "\x1bOrcs", nullptr, {"\x1b", "O", "r", "c", "s"}},
+        KeyCase{"XtermCtrlEndForm", "\x1b[1;5F", nullptr, {special(keys::kCtrlEnd)}},
+        KeyCase{"RxvtCtrlEndForm", "\x1b[8^", nullptr, {special(keys::kCtrlEnd)}},
         KeyCase{"UnknownSequenceIsOneKey", "\x1b[99;7~z", nullptr, {special(keys::kOther), "z"}},
         KeyCase{"TwoByteCharacterIsOneKey", "\xc3\xa9z", nullptr, {special(keys::kOther), "z"}},
         KeyCase{"ThreeByteCharacterIsOneKey", "\xe2\x82\xacz", nullptr, {special(keys::kOther), "z"}},
@@ -277,7 +285,9 @@ TEST_F(PtyTerminalTest, ShowsTheModelAndRedrawsItAfterAResize) {
   EXPECT_TRUE(waitForOutput("Tarnwick", mark));
 }
 
-TEST_F(PtyTerminalTest, BlockCaretGoesThroughTheNormalCaret) {
+TEST_F(PtyTerminalTest, WithoutCursorStylesTheBlockCaretGoesThroughTheNormalCaret) {
+  reopen("screen");
+  ASSERT_TRUE(capability("Ss").empty()) << "this terminal type has cursor styles after all";
   Screen screen(80);
   std::string normal = capability("cnorm");
   std::string visible = capability("cvvis");
@@ -290,6 +300,62 @@ TEST_F(PtyTerminalTest, BlockCaretGoesThroughTheNormalCaret) {
   size_t normalAt = out.find(normal);
   ASSERT_NE(normalAt, std::string::npos) << "the caret was not made visible first";
   EXPECT_LT(normalAt, out.find(visible));
+}
+
+TEST_F(PtyTerminalTest, CursorStylesGiveAnUnderlineABlockAndAResetOnTheWayOut) {
+  for (const char* type : {"xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(type);
+    reopen(type);
+    ASSERT_FALSE(capability("Ss").empty());
+    std::string reset = capability("Se");
+    ASSERT_FALSE(reset.empty());
+    const std::string underline = "\x1b[4 q", block = "\x1b[2 q";
+    Screen screen(80);
+    size_t mark = outputSize();
+    terminal_->show(screen, Caret::Underline);
+    ASSERT_TRUE(waitForOutput(underline, mark)) << "no steady underline for typing";
+    screen.put('x');  // a change, so the model is shown again
+    mark = outputSize();
+    terminal_->show(screen, Caret::Block);
+    ASSERT_TRUE(waitForOutput(block, mark)) << "no steady block in insert mode";
+    EXPECT_EQ(outputFrom(mark).find(capability("cvvis")), std::string::npos) << "the very visible caret is not needed";
+    mark = outputSize();
+    terminal_->restore();
+    EXPECT_TRUE(waitForOutput(reset, mark)) << "the caret shape was not reset on the way out";
+  }
+}
+
+TEST_F(PtyTerminalTest, CtrlCursorKeysInTheXtermFormWhereTheDescriptionLacksThem) {
+  // putty's description comes with ncurses-term, which may not be here (and
+  // ncurses does not free what a failed start took, so do not just try it).
+  const bool havePutty = std::system("infocmp putty >/dev/null 2>&1") == 0;
+  for (const char* type : {"screen", "screen-256color", "linux", "vt220", "putty"}) {
+    SCOPED_TRACE(type);
+    if (std::string(type) == "putty" && !havePutty) continue;
+    reopen(type);
+    send("\x1b[1;5F\x1b[1;5H\x1b[1;5D\x1b[1;5C\x1b[8^");
+    EXPECT_EQ(terminal_->waitKey(), special(keys::kCtrlEnd));
+    EXPECT_EQ(terminal_->waitKey(), special(keys::kCtrlHome));
+    EXPECT_EQ(terminal_->waitKey(), special(keys::kCtrlLeft));
+    EXPECT_EQ(terminal_->waitKey(), special(keys::kCtrlRight));
+    EXPECT_EQ(terminal_->waitKey(), special(keys::kCtrlEnd));
+    EXPECT_EQ(terminal_->pollKey(), "");
+  }
+}
+
+TEST_F(PtyTerminalTest, KeysThatArriveDuringAPauseKeepTheirTimes) {
+  // An Esc that comes during a sound's wait and a letter well after it are
+  // two keys, even though both are taken only after the wait.
+  std::thread typist([this] {
+    send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send("2");
+  });
+  terminal_->pause(0.6);
+  typist.join();
+  EXPECT_EQ(terminal_->pollKey(), "\x1b");
+  EXPECT_EQ(terminal_->pollKey(), "2");
+  EXPECT_EQ(terminal_->pollKey(), "");
 }
 
 }  // namespace

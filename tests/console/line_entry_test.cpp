@@ -136,6 +136,8 @@ struct TabCase {
   int blanks;
 };
 
+void PrintTo(const TabCase& c, std::ostream* os) { *os << "Tab after " << c.before.size(); }
+
 class TabStops : public ::testing::TestWithParam<TabCase> {};
 
 TEST_P(TabStops, ReachTheNextMultipleOf8) {
@@ -214,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Special, RefusedKey, ::testing::Values(
     keys::special(keys::kUp), keys::special(keys::kDown), keys::special(keys::kHome),
     keys::special(keys::kCtrlHome), keys::special(keys::kCtrlLeft), keys::special(keys::kCtrlRight),
     keys::special(keys::kF1), keys::special(keys::kF10), keys::special(keys::kPageUp),
-    keys::special(keys::kF12), keys::special(keys::kAlt + 5), keys::special(keys::kOther)));
+    keys::special(keys::kF12), keys::special(keys::kPageDown), keys::special(keys::kOther)));
 
 INSTANTIATE_TEST_SUITE_P(Control, RefusedKey, ::testing::Values(
     std::string(1, '\x01'), std::string(1, '\n'), std::string(1, '\x07'), std::string(1, '\x1f'),

@@ -5,6 +5,7 @@
 #   start_program COLS ROWS [ARGS...]  start it in a fresh COLSxROWS window
 #   wait_for TEXT [SECONDS]            until TEXT is on the screen
 #   wait_row N TEXT [SECONDS]          until row N reads exactly TEXT
+#   poll_until SECONDS STEP CODE       until the shell code CODE holds
 #   screen_text / screen_row N         the screen, trailing blanks removed
 #   last_line / wait_last TEXT [SECS]  the last row that is not blank
 #   expect_fault_end WHAT MESSAGE [SECS]  ended by a fatal fault, as it must
@@ -12,12 +13,14 @@
 #   send_text TEXT                     characters as typed
 #   wait_exit [SECONDS]                prints the exit status once it has ended
 #   cursor_visible                     prints 1 or 0
+#   cursor_position                    prints X,Y of the caret, from 0
 #   program_pid, resize COLS ROWS, stderr_text, terminal_restored
 #   check DESCRIPTION COMMAND...       counts a failure when COMMAND fails
 #   expect_eq DESCRIPTION ACTUAL EXPECTED
 #   finish                             exit status of the whole test
 #
 # Before start_program: E2E_STDIN=FILE feeds the program's stdin from FILE;
+# E2E_TERM=NAME sets the terminal type inside tmux;
 # E2E_ALT_SCREEN=off keeps its screen visible after it has ended.
 
 set -u
@@ -83,9 +86,10 @@ finish() {
   exit 0
 }
 
-# The terminal description inside tmux: one with the ctrl-cursor keys when
-# this machine has it.
+# The terminal description inside tmux: E2E_TERM when set, else one with
+# the ctrl-cursor keys when this machine has it.
 e2e_term() {
+  if [ -n "${E2E_TERM:-}" ]; then echo "$E2E_TERM"; return; fi
   if infocmp tmux-256color >/dev/null 2>&1; then echo tmux-256color; else echo screen; fi
 }
 
@@ -124,36 +128,39 @@ WRAP
   wait_file "$RUN_DIR/pid" 10 || fail "the program did not start"
 }
 
-# Waits, in short steps up to a bound, for a file to exist.
-wait_file() {
-  local file=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    [ -e "$file" ] && return 0
-    sleep 0.05
+# Until CODE holds: shell code that sees the caller's variables (not its
+# arguments), tried every STEP seconds for up to SECONDS seconds. Fails when
+# it never held.
+poll_until() {
+  local _seconds=$1 _step=$2 _condition=$3 _try _tries
+  _tries=$(awk -v s="$_seconds" -v d="$_step" 'BEGIN { printf "%d", s / d + 0.5 }')
+  for ((_try = 0; _try < _tries; _try++)); do
+    eval "$_condition" && return 0
+    sleep "$_step"
   done
   return 1
+}
+
+# Waits, in short steps up to a bound, for a file to exist.
+wait_file() {
+  local file=$1 limit=${2:-10}
+  poll_until "$limit" 0.05 '[ -e "$file" ]'
 }
 
 screen_text() { tm capture-pane -p -t e2e 2>/dev/null | sed 's/[[:space:]]*$//'; }
 screen_row() { screen_text | sed -n "${1}p"; }
 
 wait_for() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    screen_text | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
+  local text=$1 limit=${2:-10}
+  poll_until "$limit" 0.05 'screen_text | grep -qF -- "$text"' && return 0
   echo "--- screen while waiting for '$text':" >&2
   screen_text >&2
   return 1
 }
 
 wait_row() {
-  local row=$1 text=$2 limit=${3:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    [ "$(screen_row "$row")" == "$text" ] && return 0
-    sleep 0.05
-  done
+  local row=$1 text=$2 limit=${3:-10}
+  poll_until "$limit" 0.05 '[ "$(screen_row "$row")" == "$text" ]' && return 0
   echo "--- screen while waiting for row $row to read '$text':" >&2
   screen_text >&2
   return 1
@@ -191,11 +198,8 @@ at_column() { printf '%*s%s' $(($1 - 1)) '' "$2"; }
 last_line() { screen_text | awk 'NF { l = $0 } END { print l }'; }
 
 wait_last() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 50; i++)); do
-    [ "$(last_line)" == "$text" ] && return 0
-    sleep 0.02
-  done
+  local text=$1 limit=${2:-10}
+  poll_until "$limit" 0.02 '[ "$(last_line)" == "$text" ]' && return 0
   echo "--- screen while waiting for the last row to read '$text':" >&2
   screen_text >&2
   return 1

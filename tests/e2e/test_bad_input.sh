@@ -67,7 +67,7 @@ send_text "Zo"
 check "typed letters echoed" wait_row 4 "$NAME1 Zo"
 refused=0
 for group in "c3 ab" "e2 82 ac" "f0 9f 98 80" "ff" "80" "00" "01" "1c" "1b 5b 39 39 7e" \
-  "1b 5b" "1b 4f" "$UP" "$F1"; do
+  "1b 5b 31 3b" "1b 5b 32" "$UP" "$F1"; do
   before=$(bell_count)
   send_hex $group
   if ! wait_bells $((before + 1)) 5; then
@@ -82,7 +82,7 @@ send_text "e"
 check "the entry goes on after the refused keys" wait_row 4 "$NAME1 Zoe"
 send_hex 7f
 check "DEL takes the character left of the caret" wait_row 4 "$NAME1 Zo"
-send_hex 65 1b 5b 0d
+send_hex 65 1b 5b 31 3b 0d
 check "Enter behind a cut sequence ends the entry" wait_row 5 "$SIZE"
 expect_screen "the name as typed, no trace of the refused keys" \
   "$RECORD_QUESTION" "" "" "$NAME1 Zoe" "$SIZE"

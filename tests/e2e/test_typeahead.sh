@@ -1,7 +1,7 @@
 #!/bin/bash
 # Type-ahead under load: two battles of 150 exchanges in all, more than
 # 10,000 keys, sent in a handful of large writes before the program has
-# shown its title. Every key must be taken in order: the final screen and
+# shown its title (and one Esc with a pause after it). Every key must be taken in order: the final screen and
 # the printed record must be those of the same keys sent in small groups,
 # each group waiting for the screen it leads to, and the record must show
 # the figures these battles are built to give.
@@ -45,6 +45,8 @@ KEY_COUNT=0
 step_hex=""
 
 key() { step_hex+=" $1"; KEY_COUNT=$((KEY_COUNT + 1)); }
+# The keys after this one are sent 0.1 s later, in a write of their own.
+pause_mark() { step_hex+=" PAUSE"; }
 text() {
   local s=$1 i
   for ((i = 0; i < ${#s}; i++)); do key "$(hex_of "${s:i:1}")"; done
@@ -82,6 +84,10 @@ set_up() {
   # A long false start rubbed out, then "Northmen" edited to "North-men!".
   text "$(printf 'Typed in haste and rubbed out again %.0s' 1 2 3 4 5)"
   repeat_key 7f 180
+  # A wrong name erased with Esc, the right one typed a moment later.
+  text "Norsemen"
+  key 1b
+  pause_mark
   text "Northmen"
   repeat_key "$LEFT" 3
   key "$INSERT"
@@ -161,6 +167,22 @@ check "at least 10,000 keys" test "$KEY_COUNT" -ge 10000
 FINAL_ROW1="Summary of Melee 110"
 ARGS=(--printer record.txt --time 12:34:56)
 
+# Sends hex words, pausing 0.1 s where a step asks for it.
+send_paused() {
+  local words=() w
+  for w in "$@"; do
+    if [ "$w" == PAUSE ]; then
+      [ ${#words[@]} -gt 0 ] && send_hex "${words[@]}"
+      words=()
+      sleep 0.1
+    else
+      words+=("$w")
+    fi
+  done
+  [ ${#words[@]} -gt 0 ] && send_hex "${words[@]}"
+  return 0
+}
+
 # ------------------------------------------------ all keys sent at once
 start_program 80 24 "${ARGS[@]}"
 # Once the program has the terminal in raw mode (earlier, the terminal's
@@ -171,11 +193,11 @@ chunk=""
 for h in "${STEP_HEX[@]}"; do
   chunk+=$h
   if [ ${#chunk} -gt 9000 ]; then
-    send_hex $chunk
+    send_paused $chunk
     chunk=""
   fi
 done
-[ -n "$chunk" ] && send_hex $chunk
+[ -n "$chunk" ] && send_paused $chunk
 check "at once: the last summary" wait_row 1 "$FINAL_ROW1" 200
 check "at once: the end question" wait_row 15 "$END_QUESTION" 20
 bulk_screen=$(screen_text)
@@ -189,7 +211,7 @@ start_program 80 24 "${ARGS[@]}"
 check "paced: title" wait_for "Tarnwick"
 paced_ok=1
 for ((i = 0; i < ${#STEP_HEX[@]}; i++)); do
-  send_hex ${STEP_HEX[i]}
+  send_paused ${STEP_HEX[i]}
   if ! wait_last "${STEP_WAIT[i]}" 10; then
     fail "paced: step $i did not lead to '${STEP_WAIT[i]}'"
     paced_ok=0

@@ -25,7 +25,7 @@ for f in "${sources[@]}"; do
 done
 rm -f "$lib"; ar rcs "$lib" "${objs[@]}"
 status=0
-for target in number_reader text_reader number_format formatted_fields program; do
+for target in number_reader text_reader number_format formatted_fields program key_decoder; do
   bin="$out/fuzz_$target"
   "$cxx" "${flags[@]}" "$root/tests/fuzz/fuzz_$target.cpp" "$lib" -o "$bin"
   work="$out/corpus_$target"

@@ -56,10 +56,17 @@ class FakeBackend : public TerminalBackend {
     caretRow = screen.row();
     caretColumn = screen.column();
   }
+  void pause(double seconds) override {
+    ++pauses;
+    pausedSeconds += seconds;
+    if (clock_) clock_->sleepUntil(clock_->now() + seconds);
+  }
   void bell() override { bellTimes.push_back(clock_ ? clock_->now() : 0.0); }
 
   std::deque<std::string> keys;
   std::vector<double> bellTimes;
+  int pauses = 0;  // counted, not listed: a long battle pauses without end
+  double pausedSeconds = 0;
   int shows = 0;
   Caret lastCaret = Caret::Hidden;
   int caretRow = 0, caretColumn = 0;

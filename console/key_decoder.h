@@ -1,0 +1,81 @@
+// Turns the bytes a terminal delivers, with the time each arrived, into key
+// texts. What a byte is must be settled by when it came, not by when the
+// program gets round to reading it: an Esc pressed before a letter is an Esc
+// however late the two are read, and only bytes that came in together may
+// form one key.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick {
+
+// What the terminal description knows of a run of bytes beginning with Esc.
+class KeySequences {
+ public:
+  enum class Match { None, Prefix, Key };
+  struct Result {
+    Match match = Match::None;
+    std::string key;  // the key text, for Match::Key
+  };
+  virtual ~KeySequences() = default;
+  virtual Result lookup(std::string_view bytes) const = 0;
+};
+
+struct DecodedKey {
+  std::string text;      // one character, or NUL and a code
+  double arrival = 0;    // when its first byte arrived (seconds)
+  std::size_t bytes = 0; // how many bytes of the input it took
+};
+
+class KeyDecoder {
+ public:
+  // How long the rest of a key may lag behind its first byte (ncurses'
+  // escape delay, lowered from its default second).
+  static constexpr double kEscapeDelay = 0.025;
+
+  explicit KeyDecoder(const KeySequences& sequences, double delay = kEscapeDelay);
+
+  // Bytes that arrived together at `arrival`; times never go backwards.
+  void feed(std::string_view bytes, double arrival);
+  // Nothing more has arrived by `now`: settles what waited out the delay.
+  void advance(double now);
+  // The input has ended: settles everything held.
+  void finish();
+
+  // When the bytes held back (an Esc, a sequence or a character begun)
+  // will be settled if nothing else arrives; nullopt when none are held.
+  std::optional<double> deadline() const;
+
+  bool hasKey() const { return !keys_.empty(); }
+  DecodedKey takeKey();
+
+ private:
+  static constexpr std::size_t kNeedMore = 0;
+  void decode(double now, bool final);
+  // Each returns the bytes consumed (after queueing the key), or kNeedMore.
+  std::size_t escape(double now, bool final);
+  std::size_t multibyte(double now, bool final);
+  std::size_t single();
+  // The bytes from the one being decoded on, counted from it.
+  unsigned char byte(std::size_t i) const { return static_cast<unsigned char>(held_[at_ + i]); }
+  std::size_t heldCount() const { return held_.size() - at_; }
+  // Whether byte i belongs with byte i - 1 (it came within the delay).
+  bool together(std::size_t i) const;
+  // Whether a byte after the held ones may still come in time.
+  bool mayFollow(double now, bool final) const;
+  std::size_t emit(std::string text, std::size_t bytes);
+
+  const KeySequences& sequences_;
+  double delay_;
+  std::string held_;             // bytes not yet part of a key
+  std::vector<double> arrival_;  // one time a held byte
+  std::size_t at_ = 0;           // the first byte not yet decoded, while decoding
+  std::deque<DecodedKey> keys_;
+};
+
+}  // namespace tarnwick

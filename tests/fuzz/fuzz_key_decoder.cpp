@@ -1,0 +1,82 @@
+// Arbitrary bytes with arbitrary gaps between them: the decoder always
+// settles, gives only well-formed key texts in arrival order, and every
+// byte fed ends up in exactly one key.
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/keys.h"
+
+namespace {
+
+using tarnwick::KeySequences;
+
+// A few keys of an xterm, some sharing prefixes, one ending in a byte that
+// is also a CSI final byte.
+class Sequences : public KeySequences {
+ public:
+  Result lookup(std::string_view bytes) const override {
+    static const std::map<std::string, std::string> kKeys = {
+        {"\x1b[A", tarnwick::keys::special(tarnwick::keys::kUp)},
+        {"\x1bOA", tarnwick::keys::special(tarnwick::keys::kUp)},
+        {"\x1b[21~", tarnwick::keys::special(tarnwick::keys::kF10)},
+        {"\x1b[1;5F", tarnwick::keys::special(tarnwick::keys::kCtrlEnd)},
+        {"\x1b[[A", tarnwick::keys::special(tarnwick::keys::kF1)},
+    };
+    std::string s(bytes);
+    auto it = kKeys.lower_bound(s);
+    if (it != kKeys.end() && it->first == s) return {Match::Key, it->second};
+    if (it != kKeys.end() && it->first.compare(0, s.size(), s) == 0) return {Match::Prefix, ""};
+    return {};
+  }
+};
+
+bool wellFormed(const std::string& key) {
+  if (key.size() == 1) return key[0] != '\0';
+  return key.size() == 2 && key[0] == '\0';
+}
+
+}  // namespace
+
+// Each chunk: a gap byte (milliseconds since the last chunk), a length byte,
+// then up to that many bytes of input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Sequences sequences;
+  tarnwick::KeyDecoder decoder(sequences);
+  double now = 0;
+  size_t fed = 0, taken = 0;
+  double lastArrival = -1;
+  auto drain = [&] {
+    while (decoder.hasKey()) {
+      tarnwick::DecodedKey key = decoder.takeKey();
+      if (!wellFormed(key.text) || key.bytes == 0 || key.arrival < lastArrival) std::abort();
+      lastArrival = key.arrival;
+      taken += key.bytes;
+    }
+  };
+  size_t i = 0;
+  while (i + 2 <= size) {
+    now += data[i] / 1000.0;
+    size_t length = data[i + 1];
+    i += 2;
+    if (length > size - i) length = size - i;
+    // A gap byte with its top bit set also lets the program look at the
+    // clock before the bytes come: nothing held may outlive its deadline.
+    if (data[i - 2] & 0x80) {
+      decoder.advance(now);
+      drain();
+      if (std::optional<double> deadline = decoder.deadline(); deadline && *deadline < now) std::abort();
+    }
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), length), now);
+    fed += length;
+    i += length;
+    drain();
+  }
+  decoder.finish();
+  drain();
+  if (taken != fed || decoder.deadline()) std::abort();
+  return 0;
+}
