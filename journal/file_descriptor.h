@@ -1,0 +1,33 @@
+// An open file descriptor that is closed when it goes, with the whole-file
+// read the journal needs.
+#pragma once
+
+#include <string>
+
+namespace tarnwick {
+
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release();
+  // Closing also lets go of any flock taken through this descriptor.
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads from offset 0 to the end of the file, whatever the file offset is.
+// Returns 0, or the errno of the failed read.
+int readToEnd(int fd, std::string& data);
+
+}  // namespace tarnwick

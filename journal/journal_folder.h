@@ -1,0 +1,47 @@
+// The folder that holds the journals: where it is, creating it, finding the
+// run to resume, and keeping finished journals from piling up.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "journal/journal_contents.h"
+#include "journal/journal_problem.h"
+
+namespace tarnwick {
+
+// dirOption if given, else $XDG_STATE_HOME/tarnwick, else
+// $HOME/.local/state/tarnwick; a variable that is unset, empty or not an
+// absolute path is passed over. "" when neither gives a folder.
+std::string journalFolder(const std::optional<std::string>& dirOption);
+
+// Creates the folder and any missing parents with mode 0700, whatever the
+// umask; folders that exist are left as they are. Throws JournalError.
+void createJournalFolder(const std::string& folder);
+
+// "YYYYMMDD-HHMMSS-<pid>-<n>.journal"
+std::string journalFileName(const std::tm& localTime, long pid, unsigned long n);
+// Whether a name is one journalFileName makes; nothing else in the folder is ever touched.
+bool isJournalFileName(const std::string& name);
+
+// The most recent unfinished journal in `folder` (newest modification time,
+// ties by the later name), passing over finished ones, ones held by a running
+// program and ones cut off before their first records. NothingToResume when
+// the folder is missing or holds no such journal, InUse when every
+// unfinished one is held, and the problem of the most recent unfinished one
+// when it is bad (OtherVersion, Damaged, Unreadable). Changes nothing.
+std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
+                                                                  const std::string& version);
+
+inline constexpr size_t kFinishedJournalsKept = 20;
+
+// Deletes the finished journals of this version beyond the `keep` most
+// recent. Only files named as journals that read as finished go; failures
+// are passed over, as pruning is only tidying.
+void pruneFinishedJournals(const std::string& folder, const std::string& version,
+                           size_t keep = kFinishedJournalsKept);
+
+}  // namespace tarnwick

@@ -1,0 +1,58 @@
+// The journal's text format. One record a line, each line "<body> <crc>\n"
+// where <crc> is the CRC-32 of <body> as 8 lowercase hex digits: a complete
+// line that was altered fails its check, while a line the program was killed
+// in the middle of has no "\n" yet. Byte strings (keys, printer paths and
+// commands) are hex-encoded, so no byte can break a line or a field.
+//
+//   tarnwick-journal <version>
+//   options <80|40> <HH:MM:SS.hh|-> <file|command> <hex target>
+//   printer <file|command> <hex target> <stream offset>
+//   key <hex key text>
+//   time <HH:MM:SS.hh>
+//   opened <start size, -1 for a device or pipe> <dev> <ino>
+//   delivered <stream offset>
+//   resumed
+//   finished
+//
+// Fields are separated by exactly one blank; numbers are plain decimal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chance/clock.h"
+
+namespace tarnwick::journal {
+
+inline constexpr std::string_view kMagic = "tarnwick-journal";
+
+// CRC-32 as in zlib and PNG (reflected, polynomial 0xEDB88320).
+uint32_t crc32(std::string_view bytes);
+
+// "<body> <crc>\n", ready for a single write.
+std::string encodeLine(std::string_view body);
+// The body of a complete line (given without its "\n") whose check holds.
+std::optional<std::string_view> decodeLine(std::string_view line);
+
+std::string hex(std::string_view bytes);
+// Lowercase digits only, as hex() writes them.
+std::optional<std::string> unhex(std::string_view digits);
+
+// "HH:MM:SS.hh"; the parser takes nothing else, and only times that exist.
+std::string timeText(const TimeOfDay& t);
+std::optional<TimeOfDay> parseTime(std::string_view text);
+bool isValidTime(const TimeOfDay& t);
+
+// Plain decimal: digits only, no sign, no leading zero, no overflow.
+std::optional<uint64_t> parseUnsigned(std::string_view text);
+
+// Splits on single blanks; two blanks in a row give an empty field.
+std::vector<std::string_view> fields(std::string_view body);
+
+// A key text as the keyboard gives it: one byte, or NUL and a code.
+bool isKeyText(std::string_view key);
+
+}  // namespace tarnwick::journal

@@ -1,0 +1,14 @@
+#include "journal/journal_problem.h"
+
+namespace tarnwick {
+
+std::string printable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return out;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,246 @@
+#include "journal/journal_reader.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "journal/file_descriptor.h"
+#include "journal/journal_format.h"
+
+namespace tarnwick {
+
+namespace {
+
+using journal::fields;
+using journal::parseUnsigned;
+
+std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
+
+JournalProblem problem(JournalProblem::Kind kind, const std::string& path, const std::string& what) {
+  return JournalProblem{kind, lead(path) + what};
+}
+
+std::optional<bool> printerKind(std::string_view field) {
+  if (field == "file") return false;
+  if (field == "command") return true;
+  return std::nullopt;
+}
+
+std::optional<int64_t> parseStartSize(std::string_view field) {
+  if (field == "-1") return -1;
+  std::optional<uint64_t> size = parseUnsigned(field);
+  if (!size || *size > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(*size);
+}
+
+// `printer <file|command> <hex target> <offset>`
+std::optional<JournalDestination> parsePrinter(const std::vector<std::string_view>& f) {
+  if (f.size() != 4) return std::nullopt;
+  std::optional<bool> isCommand = printerKind(f[1]);
+  std::optional<std::string> target = journal::unhex(f[2]);
+  std::optional<uint64_t> offset = parseUnsigned(f[3]);
+  if (!isCommand || !target || !offset) return std::nullopt;
+  JournalDestination d;
+  d.isCommand = *isCommand;
+  d.target = std::move(*target);
+  d.streamOffset = *offset;
+  return d;
+}
+
+// `options <width> <time|-> <file|command> <hex target>`
+std::optional<JournalOptions> parseOptions(const std::vector<std::string_view>& f) {
+  if (f.size() != 5 || (f[1] != "80" && f[1] != "40")) return std::nullopt;
+  JournalOptions o;
+  o.width = f[1] == "80" ? 80 : 40;
+  if (f[2] != "-") {
+    o.fixedTime = journal::parseTime(f[2]);
+    if (!o.fixedTime) return std::nullopt;
+  }
+  std::optional<bool> isCommand = printerKind(f[3]);
+  std::optional<std::string> target = journal::unhex(f[4]);
+  if (!isCommand || !target) return std::nullopt;
+  o.printerIsCommand = *isCommand;
+  o.printerTarget = std::move(*target);
+  return o;
+}
+
+// Applies one record after the header; returns what is wrong with it, or "".
+std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) {
+  std::vector<std::string_view> f = fields(body);
+  std::string_view type = f[0];
+  if (lineNumber == 2) {
+    if (type != "options") return "the options should come here";
+    std::optional<JournalOptions> options = parseOptions(f);
+    if (!options) return "malformed options record";
+    c.options = std::move(*options);
+    return "";
+  }
+  if (lineNumber == 3 && type != "printer") return "the first printer record should come here";
+
+  if (type == "key") {
+    std::optional<std::string> key;
+    if (f.size() == 2) key = journal::unhex(f[1]);
+    if (!key || !journal::isKeyText(*key)) return "malformed key record";
+    c.keys.push_back(std::move(*key));
+  } else if (type == "time") {
+    std::optional<TimeOfDay> t;
+    if (f.size() == 2) t = journal::parseTime(f[1]);
+    if (!t) return "malformed time record";
+    c.times.push_back(*t);
+  } else if (type == "printer") {
+    std::optional<JournalDestination> d = parsePrinter(f);
+    if (!d) return "malformed printer record";
+    if (c.destinations.empty() && d->streamOffset != 0) return "the first printer record must start at 0";
+    c.destinations.push_back(std::move(*d));
+  } else if (type == "opened") {
+    if (f.size() != 4) return "malformed opened record";
+    std::optional<int64_t> size = parseStartSize(f[1]);
+    std::optional<uint64_t> dev = parseUnsigned(f[2]);
+    std::optional<uint64_t> ino = parseUnsigned(f[3]);
+    if (!size || !dev || !ino) return "malformed opened record";
+    JournalDestination& d = c.destinations.back();
+    // A destination opened again after a resume keeps where our bytes began.
+    if (!d.startSize) {
+      d.startSize = size;
+      d.dev = dev;
+      d.ino = ino;
+    }
+  } else if (type == "delivered") {
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed delivered record";
+    JournalDestination& d = c.destinations.back();
+    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered)) {
+      return "delivered record goes backwards";
+    }
+    d.delivered = offset;
+  } else if (type == "resumed" || type == "finished") {
+    if (f.size() != 1) return "malformed " + std::string(type) + " record";
+    if (type == "finished") c.finished = true;
+  } else if (type == "options") {
+    return "options record out of place";
+  } else {
+    return "unknown record";
+  }
+  return "";
+}
+
+// Whether the last complete line is a sound `finished` record.
+bool endsFinished(std::string_view data) {
+  size_t end = data.rfind('\n');
+  if (end == std::string_view::npos) return false;
+  size_t before = end == 0 ? std::string_view::npos : data.rfind('\n', end - 1);
+  size_t start = before == std::string_view::npos ? 0 : before + 1;
+  std::optional<std::string_view> body = journal::decodeLine(data.substr(start, end - start));
+  return body && *body == "finished";
+}
+
+}  // namespace
+
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+  JournalReading reading;
+  JournalContents c;
+  c.path = path;
+  auto damaged = [&](const std::string& what) {
+    reading.result = problem(JournalProblem::Kind::Damaged, path, what);
+    return reading;
+  };
+  auto damagedAt = [&](size_t lineNumber, const std::string& what) {
+    return damaged("damaged at line " + std::to_string(lineNumber) + " (" + what + ")");
+  };
+
+  const std::string magic = std::string(journal::kMagic) + ' ';
+  size_t lineNumber = 0;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t end = data.find('\n', pos);
+    if (end == std::string_view::npos) {
+      c.tornTail = true;
+      break;
+    }
+    ++lineNumber;
+    std::string_view line = data.substr(pos, end - pos);
+    std::optional<std::string_view> body = journal::decodeLine(line);
+    if (lineNumber == 1) {
+      if (line.substr(0, magic.size()) != magic) return damaged("not a tarnwick journal");
+      if (!body) return damagedAt(1, "check sum does not match");
+      c.version = std::string(body->substr(magic.size()));
+      if (c.version.empty()) return damagedAt(1, "no version");
+      if (c.version != version) {
+        reading.result = problem(JournalProblem::Kind::OtherVersion, path,
+                                 "written by tarnwick " + printable(c.version) + ", this is tarnwick " +
+                                     printable(version));
+        reading.endsFinished = endsFinished(data);
+        return reading;
+      }
+    } else {
+      if (!body) return damagedAt(lineNumber, "check sum does not match");
+      if (c.finished) return damagedAt(lineNumber, "record after the finished record");
+      std::string wrong = apply(*body, lineNumber, c);
+      if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+    }
+    pos = end + 1;
+    c.validLength = pos;
+  }
+  if (lineNumber < 3) {
+    reading.headIncomplete = true;
+    return damaged(data.empty() ? "empty journal" : "cut off before its first records");
+  }
+  reading.result = std::move(c);
+  return reading;
+}
+
+JournalReading inspectJournal(const std::string& path, const std::string& version) {
+  using Kind = JournalProblem::Kind;
+  JournalReading reading;
+  // O_NONBLOCK: a FIFO in the journal's place must not hang the open.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
+                                     : problem(Kind::Unreadable, path, std::strerror(error));
+    return reading;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
+    return reading;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+    return reading;
+  }
+  // A shared lock clashes only with a writer's exclusive one, so two
+  // readers never see each other as a running program.
+  if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    int error = errno;
+    reading.result = error == EWOULDBLOCK
+                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                         : problem(Kind::Unreadable, path, std::string("cannot test its lock: ") + std::strerror(error));
+    return reading;
+  }
+  ::flock(fd.get(), LOCK_UN);
+
+  std::string data;
+  if (int error = readToEnd(fd.get(), data); error != 0) {
+    reading.result = problem(Kind::Unreadable, path, std::strerror(error));
+    return reading;
+  }
+  fd.reset();
+  reading = parseJournal(data, path, version);
+  if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
+    reading.result = problem(Kind::Finished, path, "already finished");
+  }
+  return reading;
+}
+
+std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version) {
+  return inspectJournal(path, version).result;
+}
+
+}  // namespace tarnwick

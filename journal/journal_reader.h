@@ -1,0 +1,38 @@
+// Reading a journal back, checking every line, without changing anything.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "journal/journal_contents.h"
+#include "journal/journal_problem.h"
+
+namespace tarnwick {
+
+// How a journal reads, with two facts the search of the folder needs to pass
+// over journals that hold no battle to resume.
+struct JournalReading {
+  std::variant<JournalContents, JournalProblem> result;
+  // Damaged only: every complete line is sound but the header, options and
+  // first printer line are not all there (a run being created, or killed at once).
+  bool headIncomplete = false;
+  // OtherVersion only: its last complete line is a sound `finished` record.
+  bool endsFinished = false;
+};
+
+// Parses a journal's bytes, read from `path` (named in the problem's line).
+// Gives Damaged, OtherVersion, or the contents, which may be finished. A last
+// line without "\n" is a torn tail: ignored, with tornTail set.
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version);
+
+// Reads the journal at `path`: Missing, Unreadable (not a regular file, or
+// unreadable), InUse (a running program holds its lock; tested with a shared
+// lock that is let go at once), then as parseJournal, and Finished for a
+// finished one.
+JournalReading inspectJournal(const std::string& path, const std::string& version);
+
+// inspectJournal's answer alone.
+std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version);
+
+}  // namespace tarnwick

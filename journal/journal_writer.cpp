@@ -1,0 +1,191 @@
+#include "journal/journal_writer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "journal/file_descriptor.h"
+#include "journal/journal_folder.h"
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Attempts at a fresh name before giving up; each takes the next number.
+constexpr int kNameAttempts = 1000;
+
+std::atomic<unsigned long> journalsMade{0};
+
+std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
+
+const char* printerKind(bool isCommand) { return isCommand ? "command" : "file"; }
+
+std::string printerRecord(bool isCommand, const std::string& target, uint64_t streamOffset) {
+  return std::string("printer ") + printerKind(isCommand) + ' ' + journal::hex(target) + ' ' +
+         std::to_string(streamOffset);
+}
+
+std::string optionsRecord(const JournalOptions& o) {
+  return "options " + std::to_string(o.width) + ' ' + (o.fixedTime ? journal::timeText(*o.fixedTime) : "-") + ' ' +
+         printerKind(o.printerIsCommand) + ' ' + journal::hex(o.printerTarget);
+}
+
+void checkTime(const TimeOfDay& t) {
+  if (!journal::isValidTime(t)) throw std::invalid_argument("journal: not a time of day");
+}
+
+}  // namespace
+
+std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, const std::string& version,
+                                                     const JournalOptions& options) {
+  if (options.width != 80 && options.width != 40) throw std::invalid_argument("journal: width must be 80 or 40");
+  if (options.fixedTime) checkTime(*options.fixedTime);
+  if (version.empty() || version.find('\n') != std::string::npos) {
+    throw std::invalid_argument("journal: unfit program version");
+  }
+  createJournalFolder(folder);
+
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const std::string base = folder.back() == '/' ? folder : folder + '/';
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = base + journalFileName(local, static_cast<long>(::getpid()), ++journalsMade);
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
+      throw JournalError(lead(path) + "cannot create the journal: " + std::strerror(errno));
+    }
+  }
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd));
+  auto fail = [&](const std::string& line) {
+    ::unlink(path.c_str());
+    throw JournalError(line);
+  };
+  // The journal holds the names typed; the umask may have left it open to others.
+  if (::fchmod(fd, 0600) != 0) fail(lead(path) + "cannot create the journal: " + std::strerror(errno));
+  // Blocking is safe on a file this new: only readers testing the lock may
+  // hold it, and they let go at once.
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) fail(lead(path) + "cannot lock the journal: " + std::strerror(errno));
+  }
+  if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
+      !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0))) {
+    fail(writer->failure_);
+  }
+  pruneFinishedJournals(folder, version);
+  return writer;
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& contents) {
+  using Kind = JournalProblem::Kind;
+  const std::string& path = contents.path;
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    throw JournalError(lead(path) + "cannot reopen the journal: " + std::strerror(error),
+                       error == ENOENT ? Kind::Missing : Kind::Unreadable);
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw JournalError(lead(path) + "not a regular file", Kind::Unreadable);
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) throw JournalError(lead(path) + "is in use by a running tarnwick", Kind::InUse);
+    throw JournalError(lead(path) + "cannot lock the journal: " + std::strerror(errno), Kind::Unreadable);
+  }
+  // Read again under the lock: another run may have resumed it and let go
+  // between the reading and now, and its records must not be cut off.
+  std::string data;
+  if (int error = readToEnd(fd.get(), data); error != 0) {
+    throw JournalError(lead(path) + "cannot read the journal: " + std::strerror(error), Kind::Unreadable);
+  }
+  JournalReading now = parseJournal(data, path, contents.version);
+  if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
+  const JournalContents& current = std::get<JournalContents>(now.result);
+  if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
+  if (current.validLength != contents.validLength) {
+    throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
+  }
+
+  if (data.size() > current.validLength && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
+    throw JournalError(lead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
+  }
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
+  const JournalDestination& d = current.destinations.back();
+  writer->delivered_ = d.delivered.value_or(d.streamOffset);
+  if (!writer->record("resumed")) throw JournalError(writer->failure_);
+  return writer;
+}
+
+JournalWriter::~JournalWriter() {
+  // Closing lets go of the lock.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool JournalWriter::record(const std::string& body) {
+  if (failed_ || finished_) return false;
+  const std::string line = journal::encodeLine(body);
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n > 0) {
+      // Only a short write (a signal, or the disk filling up) takes a second call.
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failed_ = true;
+      failure_ = lead(path_) + "cannot write the journal: " + (n < 0 ? std::strerror(errno) : "nothing written") +
+                 "; journalling stopped";
+      return false;
+    }
+  }
+  return true;
+}
+
+void JournalWriter::key(const std::string& keyText) {
+  if (!journal::isKeyText(keyText)) throw std::invalid_argument("journal: not a key text");
+  record("key " + journal::hex(keyText));
+}
+
+void JournalWriter::timeOfDay(const TimeOfDay& t) {
+  checkTime(t);
+  record("time " + journal::timeText(t));
+}
+
+void JournalWriter::destination(bool isCommand, const std::string& target, uint64_t streamOffset) {
+  record(printerRecord(isCommand, target, streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::opened(int64_t startSize, uint64_t dev, uint64_t ino) {
+  if (startSize < -1) throw std::invalid_argument("journal: start size below -1");
+  record("opened " + std::to_string(startSize) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino));
+}
+
+void JournalWriter::delivered(uint64_t streamOffset) {
+  // The reader takes a journal that goes backwards for a damaged one.
+  if (streamOffset < delivered_) throw std::invalid_argument("journal: delivered offset goes backwards");
+  record("delivered " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::finished() {
+  record("finished");
+  finished_ = true;
+}
+
+}  // namespace tarnwick
