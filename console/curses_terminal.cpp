@@ -311,6 +311,7 @@ void CursesTerminal::pause(double seconds) {
   for (;;) {
     drainWakePipe();
     takeArrivedInput();
+    collectKeys();
     // A signal is acted on at the next key read, moments away.
     if (gPendingSignal != 0) return;
     int wait = millisecondsUntil(until);
@@ -327,8 +328,19 @@ std::optional<std::string> CursesTerminal::nextKey() {
   }
   takeArrivedInput();
   decoder_->advance(monotonicNow());
-  if (!decoder_->hasKey()) return std::nullopt;
-  return decoder_->takeKey().text;
+  collectKeys();
+  if (arrived_.empty()) return std::nullopt;
+  std::string key = std::move(arrived_.front());
+  arrived_.pop_front();
+  return key;
+}
+
+// Keys leave the decoder as soon as they are whole, and are logged then.
+void CursesTerminal::collectKeys() {
+  while (decoder_->hasKey()) {
+    arrived_.push_back(decoder_->takeKey().text);
+    logKey(arrived_.back());
+  }
 }
 
 // Reads what the terminal has delivered, without waiting, and decodes it

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,7 @@ class CursesTerminal : public TerminalBackend {
   // and resizes first.
   std::optional<std::string> nextKey();
   void takeArrivedInput();
+  void collectKeys();
   void waitForInput(int timeoutMilliseconds);
   void handleResize();
   void draw();
@@ -72,7 +74,8 @@ class CursesTerminal : public TerminalBackend {
   std::array<std::string, 25> drawnRows_;
   bool drawnRowsValid_ = false;
   std::unique_ptr<KeySequences> sequences_;
-  std::unique_ptr<KeyDecoder> decoder_;  // holds the keys that arrived, in order
+  std::unique_ptr<KeyDecoder> decoder_;
+  std::deque<std::string> arrived_;  // decoded keys, in the order they came
   // The cursor-style capability and its reset, "" when the terminal has none.
   std::string caretStyle_, caretReset_;
   bool shapedCaret_ = false;  // a caret shape was set and must be reset

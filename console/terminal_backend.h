@@ -10,6 +10,13 @@ class Screen;
 
 enum class Caret { Hidden, Underline, Block };
 
+// Told of every key as the terminal decodes it, before the program acts on it.
+class KeyLog {
+ public:
+  virtual ~KeyLog() = default;
+  virtual void keyDecoded(const std::string& key) = 0;
+};
+
 class TerminalBackend {
  public:
   virtual ~TerminalBackend() = default;
@@ -25,6 +32,17 @@ class TerminalBackend {
   virtual void pause(double seconds) = 0;
   // Starts an audible signal and returns at once.
   virtual void bell() = 0;
+
+  // Where decoded keys are logged (null: nowhere).
+  void setKeyLog(KeyLog* log) { keyLog_ = log; }
+
+ protected:
+  void logKey(const std::string& key) {
+    if (keyLog_ != nullptr) keyLog_->keyDecoded(key);
+  }
+
+ private:
+  KeyLog* keyLog_ = nullptr;
 };
 
 }  // namespace tarnwick

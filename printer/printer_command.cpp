@@ -56,7 +56,7 @@ CommandPrinterDevice::~CommandPrinterDevice() {
   }
 }
 
-void CommandPrinterDevice::send(char c) {
+PrinterOpening CommandPrinterDevice::open() {
   if (fd_ < 0 && child_ < 0) {
     // A command that exits early must give EPIPE, not end the program.
     signal(SIGPIPE, SIG_IGN);
@@ -75,6 +75,11 @@ void CommandPrinterDevice::send(char c) {
     fd_ = ends[1];
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
   }
+  return {};
+}
+
+void CommandPrinterDevice::send(char c) {
+  open();
   if (fd_ < 0) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
   int error = writeByteWithin(fd_, c, timeout_);
   if (error == 0) return;

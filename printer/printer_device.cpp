@@ -51,7 +51,7 @@ FilePrinterDevice::~FilePrinterDevice() {
   }
 }
 
-void FilePrinterDevice::send(char c) {
+PrinterOpening FilePrinterDevice::open() {
   if (fd_ < 0) {
     // A FIFO whose reader has gone must give EPIPE, not end the program.
     signal(SIGPIPE, SIG_IGN);
@@ -64,7 +64,19 @@ void FilePrinterDevice::send(char c) {
       if (std::chrono::steady_clock::now() >= deadline) raiseFault(FaultKind::DeviceTimeout);
       std::this_thread::sleep_for(kOpenRetry);
     }
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+      opening_.dev = static_cast<uint64_t>(st.st_dev);
+      opening_.ino = static_cast<uint64_t>(st.st_ino);
+      // Appended to: our bytes begin at its size now. A device has no such place.
+      opening_.startSize = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+    }
   }
+  return opening_;
+}
+
+void FilePrinterDevice::send(char c) {
+  open();
   int error = writeByteWithin(fd_, c, timeout_);
   if (error != 0) raiseFault(writeFault(error));
 }

@@ -3,15 +3,26 @@
 // Every character is written through at once; faults throw Fault.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
 namespace tarnwick {
 
+// What a destination was found to be when it was opened: for a file, its
+// size then (where our bytes begin) and its identity; -1 for anything else.
+struct PrinterOpening {
+  int64_t startSize = -1;
+  uint64_t dev = 0, ino = 0;
+};
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   virtual void send(char c) = 0;
+  // Opens (or starts) the destination unless it is already; the first
+  // character does this too.
+  virtual PrinterOpening open() { return {}; }
   // Flush and close (waits for a command to finish). Safe to call twice.
   virtual void close() {}
 };
@@ -22,12 +33,14 @@ class FilePrinterDevice : public PrinterDevice {
   explicit FilePrinterDevice(std::string path, double timeoutSeconds = 5.0);
   ~FilePrinterDevice() override;
   void send(char c) override;
+  PrinterOpening open() override;
   void close() override;
 
  private:
   std::string path_;
   double timeout_;
   int fd_ = -1;
+  PrinterOpening opening_;
 };
 
 // A command run by /bin/sh, fed the record on its standard input.
@@ -36,6 +49,7 @@ class CommandPrinterDevice : public PrinterDevice {
   explicit CommandPrinterDevice(std::string command, double timeoutSeconds = 5.0);
   ~CommandPrinterDevice() override;
   void send(char c) override;
+  PrinterOpening open() override;
   void close() override;
 
  private:

@@ -16,6 +16,12 @@ constexpr const char* kUsage =
     "  --printer-command CMD   feed the printed record to CMD, run by /bin/sh\n"
     "  --time HH:MM:SS[.hh]    seed every battle from this time of day instead\n"
     "                          of the clock, so a battle can be replayed\n"
+    "  --resume[=FILE]         go on with the most recent battle that did not end\n"
+    "                          with E (or the one journaled in FILE), exactly\n"
+    "                          where it was cut off\n"
+    "  --journal-dir DIR       keep the journal in DIR instead of\n"
+    "                          $XDG_STATE_HOME/tarnwick (~/.local/state/tarnwick)\n"
+    "  --no-journal            keep no journal: this run cannot be resumed\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -26,7 +32,7 @@ constexpr const char* kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum LongOnly { kPrinter = 256, kPrinterCommand, kTime };
+enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal };
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
@@ -42,6 +48,9 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"printer", required_argument, nullptr, kPrinter},
       {"printer-command", required_argument, nullptr, kPrinterCommand},
       {"time", required_argument, nullptr, kTime},
+      {"resume", optional_argument, nullptr, kResume},
+      {"journal-dir", required_argument, nullptr, kJournalDir},
+      {"no-journal", no_argument, nullptr, kNoJournal},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -74,6 +83,21 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         r.options.fixedTime = t;
         break;
       }
+      case kResume:
+        r.options.resume = true;
+        // "--resume FILE" as well as "--resume=FILE": a next word that is no
+        // option is the file.
+        if (optarg == nullptr && optind < argc && argv[optind][0] != '-') optarg = argv[optind++];
+        if (optarg != nullptr) {
+          if (*optarg == '\0') return usageError("option '--resume' needs a non-empty file name");
+          r.options.resumeFile = optarg;
+        }
+        break;
+      case kJournalDir:
+        if (*optarg == '\0') return usageError("option '--journal-dir' needs a non-empty folder");
+        r.options.journalDir = optarg;
+        break;
+      case kNoJournal: r.options.noJournal = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':':
@@ -94,6 +118,12 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
   if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
   if (pathGiven && r.options.printerCommand)
     return usageError("options '--printer' and '--printer-command' cannot be used together");
+  r.options.printerGiven = pathGiven || r.options.printerCommand.has_value();
+  // A resumed battle takes its times and its journal from the journal.
+  if (r.options.resume && r.options.fixedTime)
+    return usageError("options '--resume' and '--time' cannot be used together");
+  if (r.options.resume && r.options.noJournal)
+    return usageError("options '--resume' and '--no-journal' cannot be used together");
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;

@@ -1,5 +1,6 @@
-// The command line: where the printed record goes and an optional fixed
-// time of day for the seeding.
+// The command line: where the printed record goes, an optional fixed time
+// of day for the seeding, and the journal (where, whether, and what to
+// resume).
 #pragma once
 
 #include <optional>
@@ -16,7 +17,15 @@ struct Options {
   // otherwise the path.
   std::string printerPath = kDefaultPrinterPath;
   std::optional<std::string> printerCommand;
+  // Whether --printer or --printer-command was given (on a resume, a new
+  // destination for the record).
+  bool printerGiven = false;
   std::optional<TimeOfDay> fixedTime;
+
+  std::optional<std::string> journalDir;
+  bool noJournal = false;
+  bool resume = false;
+  std::optional<std::string> resumeFile;  // --resume FILE; otherwise the most recent
 };
 
 // What the command line asks for. On Help and Version `text` is for stdout;

@@ -199,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlHome", "", "kHOM5", {special(keys::kCtrlHome)}},
         KeyCase{"CtrlEnd", "", "kEND5", {special(keys::kCtrlEnd)}},
         KeyCase{"CtrlLeft", "", "kLFT5", {special(keys::kCtrlLeft)}},
-        KeyCase{"CtrlRight", "", "kRIT5", {special(keys::kCtrlRight)}}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+        KeyCase{"CtrlRight", "", "kRIT5", {special(keys::kCtrlRight)}}));
 
 TEST_F(PtyTerminalTest, PollKeyDoesNotWait) { EXPECT_EQ(terminal_->pollKey(), ""); }
 
@@ -356,6 +355,22 @@ TEST_F(PtyTerminalTest, KeysThatArriveDuringAPauseKeepTheirTimes) {
   EXPECT_EQ(terminal_->pollKey(), "\x1b");
   EXPECT_EQ(terminal_->pollKey(), "2");
   EXPECT_EQ(terminal_->pollKey(), "");
+}
+
+TEST_F(PtyTerminalTest, KeysAreLoggedAsTheyAreDecodedBeforeTheyAreTaken) {
+  struct Log : KeyLog {
+    std::vector<std::string> keys;
+    void keyDecoded(const std::string& key) override { keys.push_back(key); }
+  } log;
+  terminal_->setKeyLog(&log);
+  send("a" + capability("kcuu1"));
+  // Typed ahead during a sound's wait: logged then, though not yet taken.
+  for (int i = 0; i < 100 && log.keys.size() < 2; ++i) terminal_->pause(0.01);
+  EXPECT_EQ(log.keys, (std::vector<std::string>{"a", special(keys::kUp)}));
+  EXPECT_EQ(terminal_->pollKey(), "a");
+  EXPECT_EQ(terminal_->pollKey(), special(keys::kUp));
+  EXPECT_EQ(log.keys.size(), 2u) << "a key is logged once, not again when taken";
+  terminal_->setKeyLog(nullptr);
 }
 
 }  // namespace

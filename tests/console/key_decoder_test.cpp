@@ -51,7 +51,6 @@ struct StreamCase {
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
-std::string caseName(const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; }
 
 const std::string kEsc = "\x1b";
 const std::string kEnter = "\r";
@@ -121,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {std::vector<std::string>{kEsc} + letters("Old Guard")}},
         StreamCase{"NameWithBracketApart", {{kEsc, 0}, {"[abc", 100}},
                    {std::vector<std::string>{kEsc} + letters("[abc")}},
-        StreamCase{"EscBracketEnterTogether", {{kEsc + "[\r", 0}}, {kEsc, "[", kEnter}}),
-    caseName);
+        StreamCase{"EscBracketEnterTogether", {{kEsc + "[\r", 0}}, {kEsc, "[", kEnter}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyStreams,
@@ -137,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"CutByEsc", {{"\x1b[12\x1b[A", 0}}, {kOther, special(keys::kUp)}},
         StreamCase{"CutAtTheEndOfInput", {{"\x1b[2", 0}}, {kOther}},
         StreamCase{"EscAloneAtTheEndOfABurst", {{"abc\x1b", 0}}, {"a", "b", "c", kEsc}},
-        StreamCase{"EscAfterAPauseThenLetters", {{"ab", 0}, {kEsc, 50}, {"cd", 80}}, {"a", "b", kEsc, "c", "d"}}),
-    caseName);
+        StreamCase{"EscAfterAPauseThenLetters", {{"ab", 0}, {kEsc, 50}, {"cd", 80}}, {"a", "b", kEsc, "c", "d"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyStreams,
@@ -150,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"Utf8CutByAnAsciiByte", {{"\xe2\x82q", 0}}, {kOther, "q"}},
         StreamCase{"Utf8CutByThePause", {{"\xc3", 0}, {"\xa9", 100}}, {kOther, kOther}},
         StreamCase{"StrayContinuationByte", {{"\x80z", 0}}, {kOther, "z"}},
-        StreamCase{"AltAsNonAscii", {{kEsc + "\xc3\xa1", 0}}, {kEsc, kOther}}),
-    caseName);
+        StreamCase{"AltAsNonAscii", {{kEsc + "\xc3\xa1", 0}}, {kEsc, kOther}}));
 
 TEST(KeyDecoder, AnEscIsSettledByWhenTheNextByteCameNotByWhenItIsRead) {
   TableSequences table;

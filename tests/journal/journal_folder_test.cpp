@@ -73,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"StateHomeUnset", std::nullopt, nullptr, "/h/", "/h/.local/state/tarnwick"},
                       FolderCase{"HomeRelative", std::nullopt, "x", "h", ""},
                       FolderCase{"HomeEmpty", std::nullopt, nullptr, "", ""},
-                      FolderCase{"NeitherSet", std::nullopt, nullptr, nullptr, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      FolderCase{"NeitherSet", std::nullopt, nullptr, nullptr, ""}));
 
 // ---- findJournalToResume and pruning
 

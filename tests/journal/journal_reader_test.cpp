@@ -178,8 +178,7 @@ TEST_P(JournalDamageTest, IsReportedInOneLineAndChangesNothing) {
   EXPECT_EQ(listing(dir_), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Journals, JournalDamageTest, ::testing::ValuesIn(kDamageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Journals, JournalDamageTest, ::testing::ValuesIn(kDamageCases));
 
 TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
   ASSERT_EQ(::mkfifo(path("fifo.journal").c_str(), 0600), 0);

@@ -92,7 +92,8 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
   ParsedCommandLine r = parse(GetParam().args);
   ASSERT_EQ(r.action, GetParam().action) << r.text;
   if (r.action == Action::Help) {
-    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--help", "--version"})
+    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume", "--journal-dir DIR",
+                               "--no-journal", "--help", "--version"})
       EXPECT_NE(r.text.find(option), std::string::npos) << option;
   } else {
     EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + TARNWICK_VERSION + "\n", 0), 0u) << r.text;
@@ -136,7 +137,48 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--printer", "a", "--printer-command", "lpr"}, "--printer-command"},
                       UsageCase{{"--printer-command", "lpr", "--printer", "a"}, "--printer"},
                       UsageCase{{"--print=x"}, "ambiguous"},
-                      UsageCase{{"--help", "--bogus"}, "--bogus"}));
+                      UsageCase{{"--help", "--bogus"}, "--bogus"},
+                      UsageCase{{"--resume", "--time", "12:00:00"}, "--time"},
+                      UsageCase{{"--resume", "--no-journal"}, "--no-journal"},
+                      UsageCase{{"--resume="}, "--resume"}, UsageCase{{"--journal-dir"}, "--journal-dir"},
+                      UsageCase{{"--journal-dir="}, "--journal-dir"},
+                      UsageCase{{"--resume", "a", "b"}, "'b'"}));
+
+struct JournalCase {
+  std::vector<std::string> args;
+  bool resume;
+  std::optional<std::string> resumeFile, journalDir;
+  bool noJournal, printerGiven;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* os) { printArgs(c.args, os); }
+
+class OptionsJournalTest : public ::testing::TestWithParam<JournalCase> {};
+
+TEST_P(OptionsJournalTest, JournalAndResumeAreTaken) {
+  const JournalCase& c = GetParam();
+  ParsedCommandLine r = parse(c.args);
+  ASSERT_EQ(r.action, Action::Run) << r.text;
+  EXPECT_EQ(r.options.resume, c.resume);
+  EXPECT_EQ(r.options.resumeFile, c.resumeFile);
+  EXPECT_EQ(r.options.journalDir, c.journalDir);
+  EXPECT_EQ(r.options.noJournal, c.noJournal);
+  EXPECT_EQ(r.options.printerGiven, c.printerGiven);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsJournalTest,
+    ::testing::Values(
+        JournalCase{{}, false, std::nullopt, std::nullopt, false, false},
+        JournalCase{{"--resume"}, true, std::nullopt, std::nullopt, false, false},
+        JournalCase{{"--resume", "cut.journal"}, true, "cut.journal", std::nullopt, false, false},
+        JournalCase{{"--resume=cut.journal"}, true, "cut.journal", std::nullopt, false, false},
+        // An option after --resume is no file name.
+        JournalCase{{"--resume", "--printer", "new.txt"}, true, std::nullopt, std::nullopt, false, true},
+        JournalCase{{"--resume", "--printer-command", "lpr"}, true, std::nullopt, std::nullopt, false, true},
+        JournalCase{{"--journal-dir", "/tmp/j", "--resume"}, true, std::nullopt, "/tmp/j", false, false},
+        JournalCase{{"--no-journal"}, false, std::nullopt, std::nullopt, true, false},
+        JournalCase{{"--printer", "x"}, false, std::nullopt, std::nullopt, false, true}));
 
 }  // namespace
 }  // namespace tarnwick

@@ -40,10 +40,12 @@ class FakeBackend : public TerminalBackend {
   }
   void press(std::string key) { keys.push_back(std::move(key)); }
 
+  // A scripted key counts as decoded when the program takes it.
   std::string pollKey() override {
     if (keys.empty()) return "";
     std::string k = keys.front();
     keys.pop_front();
+    logKey(k);
     return k;
   }
   std::string waitKey() override {

@@ -1,0 +1,69 @@
+#include "replay/journaled_terminal.h"
+
+#include "journal/journal_writer.h"
+#include "replay/journaled_printer.h"
+
+namespace tarnwick {
+
+JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* journal,
+                                     std::vector<std::string> replayed, JournaledPrinterDevice* printer)
+    : terminal_(terminal), journal_(journal), replayed_(std::move(replayed)), printer_(printer), replaying_(true) {
+  terminal_.setKeyLog(this);
+  // Nothing to replay: live from the first key.
+  if (replayed_.empty()) replaying_ = false;
+}
+
+JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }
+
+void JournaledTerminal::keyDecoded(const std::string& key) {
+  if (journal_) journal_->key(key);
+}
+
+void JournaledTerminal::show(const Screen& screen, Caret caret) {
+  shown_ = &screen;
+  caret_ = caret;
+  if (!replaying_) terminal_.show(screen, caret);
+}
+
+bool JournaledTerminal::nextReplayed(std::string& key) {
+  if (!replaying_) return false;
+  if (next_ < replayed_.size()) {
+    key = replayed_[next_++];
+    return true;
+  }
+  goLive();
+  return false;
+}
+
+void JournaledTerminal::goLive() {
+  replaying_ = false;
+  replayed_.clear();
+  replayed_.shrink_to_fit();
+  if (shown_ != nullptr) terminal_.show(*shown_, caret_);
+  // After the screen, so that a printer fault is shown on it.
+  if (printer_ != nullptr) printer_->release();
+}
+
+// A replayed key stands for one that was pending, as it was when the run
+// took it: only the sounds of a run of refused keys depend on which.
+std::string JournaledTerminal::pollKey() {
+  std::string key;
+  if (nextReplayed(key)) return key;
+  return terminal_.pollKey();
+}
+
+std::string JournaledTerminal::waitKey() {
+  std::string key;
+  if (nextReplayed(key)) return key;
+  return terminal_.waitKey();
+}
+
+void JournaledTerminal::pause(double seconds) {
+  if (!replaying_) terminal_.pause(seconds);
+}
+
+void JournaledTerminal::bell() {
+  if (!replaying_) terminal_.bell();
+}
+
+}  // namespace tarnwick
