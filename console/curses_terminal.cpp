@@ -320,6 +320,12 @@ void CursesTerminal::pause(double seconds) {
   }
 }
 
+void CursesTerminal::takeWhileWaiting() {
+  if (!active_) return;
+  takeArrivedInput();
+  collectKeys();
+}
+
 std::optional<std::string> CursesTerminal::nextKey() {
   if (gPendingSignal != 0) throw TerminalClosed{gPendingSignal};
   if (gResized != 0) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "chance/clock.h"
 #include "console/key_decoder.h"
 #include "console/terminal_backend.h"
 
@@ -21,7 +22,7 @@ struct screen;  // ncurses' SCREEN
 
 namespace tarnwick {
 
-class CursesTerminal : public TerminalBackend {
+class CursesTerminal : public TerminalBackend, public WaitCompanion {
  public:
   // The smallest terminal that can show a screen (row 25 is never written).
   static constexpr int kMinColumns = 40;
@@ -40,6 +41,10 @@ class CursesTerminal : public TerminalBackend {
   std::string waitKey() override;
   void pause(double seconds) override;
   void bell() override;
+
+  // While the program waits on the printer: keys are taken as they arrive.
+  int waitDescriptor() const override { return inFd_; }
+  void takeWhileWaiting() override;
 
   // Gives the terminal back as it was (modes, caret, normal screen) and puts
   // the signal handlers back. Safe to call more than once.

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "faults/fault.h"
@@ -81,7 +80,7 @@ PrinterOpening CommandPrinterDevice::open() {
 void CommandPrinterDevice::send(char c) {
   open();
   if (fd_ < 0) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
-  int error = writeByteWithin(fd_, c, timeout_);
+  int error = writeByteWithin(fd_, c, timeout_, companion_);
   if (error == 0) return;
   if (error == ETIMEDOUT) raiseFault(FaultKind::DeviceTimeout);
   if (error != EPIPE) raiseFault(FaultKind::DeviceFault);
@@ -98,7 +97,7 @@ void CommandPrinterDevice::send(char c) {
     }
     if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
       raiseFault(FaultKind::DeviceFault);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pollWithCompanion(-1, 0, 5, companion_);
   }
 }
 

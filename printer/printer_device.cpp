@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "faults/fault.h"
@@ -19,7 +18,7 @@ namespace {
 
 // A FIFO with no reader refuses a non-blocking open; it is polled this often
 // until the time-out.
-constexpr auto kOpenRetry = std::chrono::milliseconds(10);
+constexpr int kOpenRetryMilliseconds = 10;
 
 FaultKind writeFault(int error) {
   switch (error) {
@@ -62,7 +61,7 @@ PrinterOpening FilePrinterDevice::open() {
       if (errno == EINTR) continue;
       if (errno != ENXIO || !isFifo(path_)) raiseFault(FaultKind::DeviceUnavailable);
       if (std::chrono::steady_clock::now() >= deadline) raiseFault(FaultKind::DeviceTimeout);
-      std::this_thread::sleep_for(kOpenRetry);
+      pollWithCompanion(-1, 0, kOpenRetryMilliseconds, companion_);
     }
     struct stat st;
     if (::fstat(fd_, &st) == 0) {
@@ -77,7 +76,7 @@ PrinterOpening FilePrinterDevice::open() {
 
 void FilePrinterDevice::send(char c) {
   open();
-  int error = writeByteWithin(fd_, c, timeout_);
+  int error = writeByteWithin(fd_, c, timeout_, companion_);
   if (error != 0) raiseFault(writeFault(error));
 }
 

@@ -9,6 +9,8 @@
 
 namespace tarnwick {
 
+class WaitCompanion;
+
 // What a destination was found to be when it was opened: for a file, its
 // size then (where our bytes begin) and its identity; -1 for anything else.
 struct PrinterOpening {
@@ -23,8 +25,13 @@ class PrinterDevice {
   // Opens (or starts) the destination unless it is already; the first
   // character does this too.
   virtual PrinterOpening open() { return {}; }
+  // Who takes the keys that arrive while the destination is waited for.
+  void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
   // Flush and close (waits for a command to finish). Safe to call twice.
   virtual void close() {}
+
+ protected:
+  WaitCompanion* companion_ = nullptr;
 };
 
 // A file (created if missing, appended to) or a device such as /dev/usb/lp0.

@@ -1,5 +1,7 @@
 #include "printer/timed_write.h"
 
+#include "chance/clock.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,7 +11,25 @@
 
 namespace tarnwick {
 
-int writeByteWithin(int fd, char c, double timeoutSeconds) {
+int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    pollfd p[2] = {{fd, events, 0}, {companion ? companion->waitDescriptor() : -1, POLLIN, 0}};
+    double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    int wait = left <= 0 ? 0 : static_cast<int>(std::ceil(left * 1000.0));
+    int ready = ::poll(p, 2, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (p[1].revents != 0) companion->takeWhileWaiting();
+    if (p[0].revents != 0) return 1;
+    if (ready == 0 || wait == 0) return 0;
+  }
+}
+
+int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = deadlineAfter(timeoutSeconds);
   for (;;) {
@@ -19,9 +39,8 @@ int writeByteWithin(int fd, char c, double timeoutSeconds) {
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     double left = std::chrono::duration<double>(deadline - Clock::now()).count();
     if (left <= 0) return ETIMEDOUT;
-    pollfd p{fd, POLLOUT, 0};
-    int ready = ::poll(&p, 1, static_cast<int>(std::ceil(left * 1000.0)));
-    if (ready < 0 && errno != EINTR) return errno;
+    int ready = pollWithCompanion(fd, POLLOUT, static_cast<int>(std::ceil(left * 1000.0)), companion);
+    if (ready < 0) return errno;
     // Ready, hung up or in error: the next write tells which.
   }
 }

@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+class WaitCompanion;
+
 // The moment `seconds` from now on the steady clock.
 inline std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
   return std::chrono::steady_clock::now() +
@@ -14,7 +16,13 @@ inline std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
 }
 
 // 0 when the byte was written; otherwise the errno of the failure, or
-// ETIMEDOUT when the destination took nothing for `timeoutSeconds`.
-int writeByteWithin(int fd, char c, double timeoutSeconds);
+// ETIMEDOUT when the destination took nothing for `timeoutSeconds`. The
+// companion, if any, takes what arrives for it while the wait lasts.
+int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion = nullptr);
+
+// Waits until `fd` (-1: nothing) is ready for `events`, or `milliseconds`
+// have passed, letting the companion take what arrives for it meanwhile.
+// poll()'s answer for `fd`: > 0 ready, 0 time up, < 0 failed (errno).
+int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion);
 
 }  // namespace tarnwick

@@ -203,6 +203,7 @@ int run(const Options& options) {
     device = std::make_unique<CommandPrinterDevice>(journal.destination.target);
   else
     device = std::make_unique<FilePrinterDevice>(journal.destination.target);
+  device->setWaitCompanion(curses.get());
 
   // A resumed battle is first replayed from its journal, unseen.
   std::vector<std::string> keys;

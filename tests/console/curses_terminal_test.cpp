@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "faults/fault.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "printer/printer_device.h"
 
 namespace tarnwick {
 namespace {
@@ -371,6 +373,27 @@ TEST_F(PtyTerminalTest, KeysAreLoggedAsTheyAreDecodedBeforeTheyAreTaken) {
   EXPECT_EQ(terminal_->pollKey(), special(keys::kUp));
   EXPECT_EQ(log.keys.size(), 2u) << "a key is logged once, not again when taken";
   terminal_->setKeyLog(nullptr);
+}
+
+TEST_F(PtyTerminalTest, KeysThatArriveWhileThePrinterIsWaitedForKeepTheirTimes) {
+  // A named pipe nobody reads: the printer waits for a reader until its
+  // time-out. Esc comes during the wait, "[A" well after it: three keys,
+  // not the arrow key they would make together.
+  std::string fifo = std::string(::testing::TempDir()) + "tarnwick-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FilePrinterDevice printer(fifo, 0.8);
+  printer.setWaitCompanion(terminal_.get());
+  std::thread typist([this] {
+    send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send("[A");
+  });
+  EXPECT_THROW(printer.send('x'), Fault);
+  typist.join();
+  unlink(fifo.c_str());
+  EXPECT_EQ(terminal_->pollKey(), "\x1b");
+  EXPECT_EQ(terminal_->pollKey(), "[");
+  EXPECT_EQ(terminal_->pollKey(), "A");
 }
 
 }  // namespace
