@@ -67,6 +67,34 @@ void reachFirstName(PtySession& session) {
   answer(session, "n", namePrompt(1));
 }
 
+NameEntry::NameEntry(PtySession& session) : session_(session) {
+  // The entry runs on from just after the prompt, wrapping at the right
+  // edge. (Where the terminal's cursor stands is not relied on: the caret's
+  // placement may still be on its way.)
+  const TerminalModel& screen = session_.screen();
+  start_ = (screen.lastNonBlankRow() - 1) * screen.columns() + (kNameEntryColumn - 1);
+}
+
+Clock::time_point NameEntry::type(char c) {
+  session_.send(std::string(1, c));
+  Clock::time_point echoed = session_.waitUntil([&](const TerminalModel&) { return cellAt(start_ + length_) == c; },
+                                                kQuestionLimit, "an echo");
+  ++length_;
+  return echoed;
+}
+
+void NameEntry::erase() {
+  session_.send("\x1b");
+  session_.waitUntil([&](const TerminalModel&) { return cellAt(start_) == ' ' && cellAt(start_ + length_ - 1) == ' '; },
+                     kQuestionLimit, "the entry cleared by Esc");
+  length_ = 0;
+}
+
+char NameEntry::cellAt(int offset) const {
+  const TerminalModel& screen = session_.screen();
+  return screen.cell(offset / screen.columns() + 1, offset % screen.columns() + 1);
+}
+
 void setUpSides(PtySession& session, const std::string& size) {
   for (int side = 1; side <= 2; ++side) {
     answer(session, side == 1 ? "North\r" : "South\r", "Enter size of force       ->?");

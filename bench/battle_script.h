@@ -22,6 +22,8 @@ inline constexpr const char* kEndQuestion = "Strike [E] to end, any other to con
 std::string namePrompt(int side);
 // The name entry begins right after "Name side N               ->? ".
 inline constexpr int kNameEntryColumn = 31;
+// Characters typed into an entry (it holds 255) before it is erased with Esc.
+inline constexpr int kEntryLimit = 250;
 
 // Counts the screen cells that differ between the successive screens a
 // user is shown.
@@ -43,6 +45,26 @@ void answer(PtySession& session, const std::string& keys, const std::string& que
 
 // From the title to the name of side 1: the title key and "n" for no record.
 void reachFirstName(PtySession& session);
+
+// Characters typed into the name entry whose prompt is the last line on the
+// screen when it is made, each waited for until its echo is on the screen.
+class NameEntry {
+ public:
+  explicit NameEntry(PtySession& session);
+
+  // Returns the moment the echo showed.
+  Clock::time_point type(char c);
+  // Esc, until the entry is blank again.
+  void erase();
+  int length() const { return length_; }
+
+ private:
+  char cellAt(int offset) const;
+
+  PtySession& session_;
+  int start_ = 0;  // the entry's first cell, counted row by row from the top left
+  int length_ = 0;
+};
 
 // From the name of side 1 to the first exchange question: two large
 // infantry forces, close order, shielded, in mail.

@@ -9,7 +9,13 @@
 //   output       bytes written over a scripted battle of distant and close
 //                exchanges, against the cells that changed between the
 //                screens shown;
-//   memory       peak RSS of that battle, against floor_curses.
+//   memory       peak RSS of that battle, against floor_curses;
+//   resume       exec of --resume until the screen a battle of 10,000 keys
+//                was killed at is back, against a limit of one second.
+//
+// Start-up and keystrokes are measured with the journal on and off, against
+// the same floor; the rest with it on. Every run journals into a folder of
+// our own, never the user's.
 //
 // floor_curses_cxx, the same floor linked with the C++ runtime, is measured
 // too: the part of a gap that it shares is the runtime's, not the program's.
@@ -23,13 +29,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "battle_script.h"
+#include "cut_off_journal.h"
 #include "pty_session.h"
+#include "scratch_folder.h"
 #include "statistics.h"
 
 namespace tarnwick::bench {
@@ -44,18 +53,35 @@ struct Settings {
   int keys = 1200;
   int exchanges = 52;
   int battles = 5;
+  int resumeKeys = 10000;
+  int resumeRuns = 11;
 };
 
 constexpr milliseconds kEndLimit{10000};
-constexpr int kEntryLimit = 250;  // characters typed before the entry is cleared with Esc
+// The finished journals the program keeps in its folder; a user's folder
+// holds as many once that many battles have ended.
+constexpr int kKeptJournals = 20;
+constexpr double kResumeLimitMs = 1000;
 
-std::string directory;  // where the programs run (a record, if any, would land here)
+std::string directory;      // where the programs run (a record, if any, would land here)
+std::string journalFolder;  // the --journal-dir of every run with the journal on
+
+enum class Journal { On, Off };
 
 double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-std::vector<std::string> tarnwickCommand(const Settings& s) { return {s.program, "--time", s.time}; }
+std::vector<std::string> tarnwickCommand(const Settings& s, Journal journal, const std::string& folder = journalFolder) {
+  std::vector<std::string> command{s.program, "--time", s.time};
+  if (journal == Journal::On) {
+    command.push_back("--journal-dir");
+    command.push_back(folder);
+  } else {
+    command.push_back("--no-journal");
+  }
+  return command;
+}
 
 // The program as the heading names it: relative to the current directory when
 // it lies below it (build/tarnwick from the top of the repository), so that
@@ -77,12 +103,33 @@ void expectStatus(const ChildEnd& end, int status, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + " ended with wait status " + std::to_string(end.status));
 }
 
-// Exec to the title; the run is then ended with SIGTERM.
-double tarnwickStartup(const Settings& s) {
-  PtySession session(tarnwickCommand(s), s.term, directory);
+std::set<std::string> filesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Fills the journal folder as a user's stands after many battles: the
+// finished journals the program keeps (runs ended with Ctrl-C at the first
+// name), which every journalled start-up looks through.
+void leaveFinishedJournals(const Settings& s) {
+  for (int i = 0; i < kKeptJournals; ++i) {
+    PtySession session(tarnwickCommand(s, Journal::On), s.term, directory);
+    reachFirstName(session);
+    session.send("\x03");
+    expectStatus(session.finish(kEndLimit), 130, "tarnwick after Ctrl-C");
+  }
+}
+
+// Exec to the title; the run is then ended with SIGTERM. Its journal, left
+// unfinished, is removed, so that every start-up finds the same folder.
+double tarnwickStartup(const Settings& s, Journal journal, const std::set<std::string>& keptJournals) {
+  PtySession session(tarnwickCommand(s, journal), s.term, directory);
   Clock::time_point drawn = session.waitUntil(titleDrawn, kEndLimit, "the title");
   kill(session.pid(), SIGTERM);
   expectStatus(session.finish(kEndLimit), 128 + SIGTERM, "tarnwick after SIGTERM");
+  for (const std::string& name : filesIn(journalFolder))
+    if (!keptJournals.count(name)) std::filesystem::remove(journalFolder + "/" + name);
   return millisecondsBetween(session.started(), drawn);
 }
 
@@ -104,31 +151,22 @@ double microsecondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
+PtySession& atFirstName(PtySession& session) {
+  reachFirstName(session);
+  return session;
+}
+
 // Characters typed into the name of side 1, each timed from its sending to
 // its echo on the screen.
 class TarnwickTyping {
  public:
-  explicit TarnwickTyping(const Settings& s) : session_(tarnwickCommand(s), s.term, directory) {
-    reachFirstName(session_);
-    // The entry runs on from just after the prompt, wrapping at the right
-    // edge. (Where the terminal's cursor stands is not relied on: the
-    // caret's placement may still be on its way.)
-    start_ = (session_.screen().lastNonBlankRow() - 1) * session_.screen().columns() + (kNameEntryColumn - 1);
-  }
+  TarnwickTyping(const Settings& s, Journal journal)
+      : session_(tarnwickCommand(s, journal), s.term, directory), entry_(atFirstName(session_)) {}
 
   double strike(int i) {
-    if (length_ == kEntryLimit) {
-      session_.send("\x1b");
-      session_.waitUntil([&](const TerminalModel&) { return cellAt(start_) == ' ' && cellAt(start_ + length_ - 1) == ' '; },
-                         kEndLimit, "the entry cleared by Esc");
-      length_ = 0;
-    }
-    char c = typedCharacter(i);
+    if (entry_.length() == kEntryLimit) entry_.erase();
     Clock::time_point sent = Clock::now();
-    session_.send(std::string(1, c));
-    Clock::time_point echoed =
-        session_.waitUntil([&](const TerminalModel&) { return cellAt(start_ + length_) == c; }, kEndLimit, "an echo");
-    ++length_;
+    Clock::time_point echoed = entry_.type(typedCharacter(i));
     return microsecondsBetween(sent, echoed);
   }
 
@@ -138,14 +176,8 @@ class TarnwickTyping {
   }
 
  private:
-  char cellAt(int offset) const {
-    const TerminalModel& screen = session_.screen();
-    return screen.cell(offset / screen.columns() + 1, offset % screen.columns() + 1);
-  }
-
   PtySession session_;
-  int start_ = 0;
-  int length_ = 0;
+  NameEntry entry_;
 };
 
 // The same characters sent to floor_echo, each timed until it comes back.
@@ -174,16 +206,19 @@ class EchoTyping {
   PtySession session_;
 };
 
-// Both programs run at once and take their keys in turn, so that a change
-// in the machine's load falls on both alike.
-void measureKeystrokes(const Settings& s, std::vector<double>& ours, std::vector<double>& floor) {
-  TarnwickTyping tarnwick(s);
+// The three programs run at once and take their keys in turn, so that a
+// change in the machine's load falls on all alike.
+void measureKeystrokes(const Settings& s, std::vector<double>& journalled, std::vector<double>& unjournalled,
+                       std::vector<double>& floor) {
+  TarnwickTyping on(s, Journal::On), off(s, Journal::Off);
   EchoTyping echo(s);
   for (int i = 0; i < s.keys; ++i) {
-    ours.push_back(tarnwick.strike(i));
+    journalled.push_back(on.strike(i));
+    unjournalled.push_back(off.strike(i));
     floor.push_back(echo.strike(i));
   }
-  tarnwick.end();
+  on.end();
+  off.end();
   echo.end();
 }
 
@@ -196,7 +231,7 @@ struct BattleRun {
 // from the first exchange question to the last end question; the peak RSS
 // is read before "E".
 BattleRun tarnwickBattle(const Settings& s) {
-  PtySession session(tarnwickCommand(s), s.term, directory);
+  PtySession session(tarnwickCommand(s, Journal::On), s.term, directory);
   reachFirstName(session);
   setUpSides(session, "1000000");
   session.drain(milliseconds(100));
@@ -216,6 +251,19 @@ BattleRun tarnwickBattle(const Settings& s) {
   return run;
 }
 
+// Exec of --resume until the screen the battle was cut off at is back;
+// the resumed run is then killed too, and the journal put back.
+double tarnwickResume(const Settings& s, const CutOffJournal& journal) {
+  restoreJournal(journal);
+  PtySession session({s.program, "--resume", journal.path, "--journal-dir", journalFolder}, s.term, directory);
+  Clock::time_point drawn = session.waitUntil(
+      [&](const TerminalModel& screen) { return screen.cells() == journal.screen; }, kEndLimit,
+      "the screen of the resumed battle");
+  kill(session.pid(), SIGKILL);
+  expectStatus(session.finish(kEndLimit), 128 + SIGKILL, "resumed tarnwick after SIGKILL");
+  return millisecondsBetween(session.started(), drawn);
+}
+
 // ---- the table ----
 
 std::string figure(double v, int decimals) {
@@ -228,15 +276,25 @@ std::string withSpread(const Spread& s, int decimals) {
   return figure(s.median, decimals) + " [" + figure(s.p25, decimals) + "-" + figure(s.p75, decimals) + "]";
 }
 
+constexpr const char* kRowFormat = "%-40s %-24s %-26s %6s  %5s  %s\n";
+constexpr const char* kHeadingFormat = "%-40s %-24s %-26s %6s  %s\n";
+
 void row(const std::string& what, const std::string& ours, const std::string& floor, double ratio, double target) {
-  std::printf("%-30s %-24s %-26s %6.2f  %4.1fx  %s\n", what.c_str(), ours.c_str(), floor.c_str(), ratio, target,
-              ratio <= target ? "met" : "MISSED");
+  std::printf(kRowFormat, what.c_str(), ours.c_str(), floor.c_str(), figure(ratio, 2).c_str(),
+              (figure(target, 1) + "x").c_str(), ratio <= target ? "met" : "MISSED");
+}
+
+// A figure held to a limit of its own rather than to a floor.
+void limitRow(const std::string& what, const std::string& ours, double value, double limit,
+              const std::string& limitText) {
+  std::printf(kRowFormat, what.c_str(), ours.c_str(), "-", "-", limitText.c_str(), value < limit ? "met" : "MISSED");
 }
 
 int usage(const char* self) {
   std::fprintf(stderr,
                "Usage: %s [--program PATH] [--floors DIR] [--term NAME] [--time HH:MM:SS]\n"
-               "          [--start-runs N] [--keys N] [--exchanges N] [--battles N]\n",
+               "          [--start-runs N] [--keys N] [--exchanges N] [--battles N]\n"
+               "          [--resume-keys N] [--resume-runs N]\n",
                self);
   return 2;
 }
@@ -257,34 +315,44 @@ int run(int argc, char** argv) {
     else if (a == "--keys") s.keys = std::max(1, std::atoi(v.c_str()));
     else if (a == "--exchanges") s.exchanges = std::max(1, std::atoi(v.c_str()));
     else if (a == "--battles") s.battles = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--resume-keys") s.resumeKeys = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--resume-runs") s.resumeRuns = std::max(1, std::atoi(v.c_str()));
     else return usage(argv[0]);
   }
   s.program = std::filesystem::absolute(s.program).string();
   s.floorDirectory = std::filesystem::absolute(s.floorDirectory).string();
-  char scratch[] = "/tmp/tarnwick-bench.XXXXXX";
-  if (!mkdtemp(scratch)) throw std::runtime_error("mkdtemp failed");
-  directory = scratch;
+  ScratchFolder scratch("tarnwick-bench"), journals("tarnwick-bench-journals");
+  directory = scratch.path();
+  journalFolder = journals.path();
+  // Every run is given --journal-dir or --no-journal; one started without
+  // would still journal here, never in the user's state folder.
+  setenv("XDG_STATE_HOME", journalFolder.c_str(), 1);
 
   std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),
               s.time.c_str(), s.term.c_str());
-  std::printf("(median [25th-75th percentile]; floors measured in the same run)\n\n");
+  std::printf("(median [25th-75th percentile]; floors measured in the same run; journal on: --journal-dir in a\n"
+              " temporary folder, off: --no-journal; the rows that name neither are with the journal on)\n\n");
 
+  leaveFinishedJournals(s);
+  const std::set<std::string> keptJournals = filesIn(journalFolder);
   // One run of each first, so that none pays for a cold page cache.
   long rssKiB = 0;
-  tarnwickStartup(s);
+  tarnwickStartup(s, Journal::On, keptJournals);
+  tarnwickStartup(s, Journal::Off, keptJournals);
   floorStartup(s, "floor_curses", &rssKiB);
   floorStartup(s, "floor_curses_cxx", &rssKiB);
-  std::vector<double> ourStart, floorStart, cxxStart, floorRss, cxxRss;
+  std::vector<double> onStart, offStart, floorStart, cxxStart, floorRss, cxxRss;
   for (int i = 0; i < s.startRuns; ++i) {
-    ourStart.push_back(tarnwickStartup(s));
+    onStart.push_back(tarnwickStartup(s, Journal::On, keptJournals));
+    offStart.push_back(tarnwickStartup(s, Journal::Off, keptJournals));
     floorStart.push_back(floorStartup(s, "floor_curses", &rssKiB));
     floorRss.push_back(static_cast<double>(rssKiB));
     cxxStart.push_back(floorStartup(s, "floor_curses_cxx", &rssKiB));
     cxxRss.push_back(static_cast<double>(rssKiB));
   }
-  std::vector<double> ourKeyTimes, floorKeyTimes;
-  measureKeystrokes(s, ourKeyTimes, floorKeyTimes);
-  Spread ourKeys = spreadOf(ourKeyTimes), floorKeys = spreadOf(floorKeyTimes);
+  std::vector<double> onKeyTimes, offKeyTimes, floorKeyTimes;
+  measureKeystrokes(s, onKeyTimes, offKeyTimes, floorKeyTimes);
+  Spread onKeys = spreadOf(onKeyTimes), offKeys = spreadOf(offKeyTimes), floorKeys = spreadOf(floorKeyTimes);
   std::vector<double> bytes, cells, written, rss;
   for (int i = 0; i < s.battles; ++i) {
     BattleRun b = tarnwickBattle(s);
@@ -293,34 +361,56 @@ int run(int argc, char** argv) {
     written.push_back(static_cast<double>(b.cells - b.blanked));
     rss.push_back(static_cast<double>(b.rssKiB));
   }
-  std::filesystem::remove_all(directory);
+  const std::string cutOffFolder = journalFolder + "/cut-off";
+  CutOffJournal cutOff = cutOffBattle(tarnwickCommand(s, Journal::On, cutOffFolder), s.term, directory, cutOffFolder,
+                                      s.resumeKeys, s.exchanges);
+  tarnwickResume(s, cutOff);  // untimed, as the first start-ups are
+  std::vector<double> resumeTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) resumeTimes.push_back(tarnwickResume(s, cutOff));
 
-  Spread start = spreadOf(ourStart), startFloor = spreadOf(floorStart), startCxx = spreadOf(cxxStart);
+  Spread onStartup = spreadOf(onStart), offStartup = spreadOf(offStart), startFloor = spreadOf(floorStart),
+         startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
-  std::printf("%-30s %-24s %-26s %6s  %5s\n", "measure", "tarnwick", "floor", "ratio", "target");
-  row("start-up to title (ms)", withSpread(start, 2), withSpread(startFloor, 2), start.median / startFloor.median,
-      1.5);
-  row("keystroke echo, median (us)", withSpread(ourKeys, 1), withSpread(floorKeys, 1),
-      ourKeys.median / floorKeys.median, 2.0);
-  row("keystroke echo, p99 (us)", figure(ourKeys.p99, 1), figure(floorKeys.p99, 1), ourKeys.p99 / floorKeys.p99,
-      2.0);
+  Spread resume = spreadOf(resumeTimes);
+  std::printf(kHeadingFormat, "measure", "tarnwick", "floor", "ratio", "target");
+  row("start-up to title (ms), journal on", withSpread(onStartup, 2), withSpread(startFloor, 2),
+      onStartup.median / startFloor.median, 1.5);
+  row("start-up to title (ms), journal off", withSpread(offStartup, 2), withSpread(startFloor, 2),
+      offStartup.median / startFloor.median, 1.5);
+  row("keystroke echo, median (us), journal on", withSpread(onKeys, 1), withSpread(floorKeys, 1),
+      onKeys.median / floorKeys.median, 2.0);
+  row("keystroke echo, median (us), journal off", withSpread(offKeys, 1), withSpread(floorKeys, 1),
+      offKeys.median / floorKeys.median, 2.0);
+  row("keystroke echo, p99 (us), journal on", figure(onKeys.p99, 1), figure(floorKeys.p99, 1),
+      onKeys.p99 / floorKeys.p99, 2.0);
+  row("keystroke echo, p99 (us), journal off", figure(offKeys.p99, 1), figure(floorKeys.p99, 1),
+      offKeys.p99 / floorKeys.p99, 2.0);
   row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
       withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
   row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
+  limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
+           kResumeLimitMs, "< 1 s");
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
-  std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(startCxx, 2).c_str(),
-              startCxx.median / startFloor.median, start.median / startCxx.median);
+  std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
+              withSpread(startCxx, 2).c_str(), startCxx.median / startFloor.median,
+              onStartup.median / startCxx.median, offStartup.median / startCxx.median);
   std::printf("  peak RSS %s KiB (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(rssCxx, 0).c_str(),
               rssCxx.median / rssFloor.median, ours.median / rssCxx.median);
   // A cell erased with others by one short sequence costs less than a byte;
   // a cell that takes a character costs at least one.
   std::printf("output against the %s cells that took a character (the rest became blank): %.2f bytes a cell\n",
               figure(wr.median, 0).c_str(), by.median / wr.median);
-  std::printf("\nruns: start-up %d of each; keystrokes %zu of each; %d battle(s) of %d exchanges, one in three "
-              "close.\n",
-              s.startRuns, ourKeys.count, s.battles, s.exchanges);
+  std::printf("resume: %.1f ms more than start-up to the title with the journal on\n",
+              resume.median - onStartup.median);
+  std::printf("\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
+              "each;\n"
+              "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "
+              "SIGKILL\n"
+              "(%zu typing and erasing a name, %zu the title, the set-up and %d exchanges).\n",
+              s.startRuns, kKeptJournals, onKeys.count, s.battles, s.exchanges, resume.count, cutOff.keys,
+              cutOff.nameKeys, cutOff.keys - cutOff.nameKeys, s.exchanges);
   return 0;
 }
 

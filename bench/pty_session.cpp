@@ -54,6 +54,7 @@ void PtySession::send(std::string_view bytes) {
       throw std::runtime_error(std::string("write to the pseudo-terminal: ") + strerror(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    sent_ += static_cast<std::size_t>(n);
   }
 }
 

@@ -37,6 +37,7 @@ class PtySession {
   pid_t pid() const { return pid_; }
   const TerminalModel& screen() const { return screen_; }
   std::size_t bytesReceived() const { return received_; }
+  std::size_t bytesSent() const { return sent_; }
 
   // The program's peak resident set so far (VmHWM), in KiB. Unlike the
   // ru_maxrss of wait4, it leaves out the pages of this process that the
@@ -69,6 +70,7 @@ class PtySession {
   bool ended_ = false;  // the pseudo-terminal reported end of output
   bool reaped_ = false;
   std::size_t received_ = 0;
+  std::size_t sent_ = 0;
 };
 
 }  // namespace tarnwick::bench

@@ -85,7 +85,6 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
       !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0))) {
     fail(writer->failure_);
   }
-  pruneFinishedJournals(folder, version);
   return writer;
 }
 

@@ -21,8 +21,7 @@ class JournalWriter {
   // Creates the folder (0700, parents too) when missing and a new journal in
   // it named "YYYYMMDD-HHMMSS-<pid>-<n>.journal", mode 0600 whatever the
   // umask, locks it, and writes the header, the options and the first
-  // printer record (the options' destination, from offset 0). Then prunes
-  // the folder's finished journals beyond the 20 most recent. Throws
+  // printer record (the options' destination, from offset 0). Throws
   // JournalError when the journal cannot be made; std::invalid_argument for
   // a width other than 80 or 40, a time of day that does not exist, or a
   // version that is empty or holds a line break.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,15 @@ bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
   return true;
 }
 
+// Finished journals beyond the newest few go when a run ends well: tidying
+// that would only slow the start.
+void tidyJournals(const Options& options, const JournalSetUp& j) {
+  if (!j.writer) return;
+  std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
+                                 : journalFolder(options.journalDir);
+  if (!folder.empty()) pruneFinishedJournals(folder, TARNWICK_VERSION);
+}
+
 // Says on stderr when the battle could not be journaled as it went.
 void reportJournal(const JournalSetUp& j) {
   if (!j.trouble.empty()) std::fprintf(stderr, "%s\n", j.trouble.c_str());
@@ -229,6 +239,7 @@ int run(const Options& options) {
     console.endLine();
     console.speaker().silence();
     curses->restore();
+    tidyJournals(options, journal);
     reportJournal(journal);
     return closePrinter(record, 0);
   } catch (const Fault& f) {

@@ -219,6 +219,7 @@ TEST_F(JournalSearchTest, PruningKeepsTheTwentyNewestFinishedAndNothingElseGoes)
 
   auto running = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
   kept.insert(fs::path(running->path()).filename().string());
+  pruneFinishedJournals(dir_.string(), kVersion);
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, kept);

@@ -1,0 +1,35 @@
+// A battle cut off by SIGKILL after many keys, and its journal kept as the
+// kill left it, so that every resume starts from the same journal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tarnwick::bench {
+
+struct CutOffJournal {
+  std::string path;           // where the program wrote it
+  std::string keptCopy;       // as the kill left it
+  std::size_t keys = 0;       // key records in it
+  std::size_t nameKeys = 0;   // of those, typed into the name of side 1 (Esc included)
+  std::vector<char> screen;   // the screen the battle was cut off at
+};
+
+// Runs `command` (the program with --journal-dir `journalFolder`, a folder
+// that holds no journal) on a pseudo-terminal in `directory`: types
+// characters into the name of side 1 (erased with Esc every 250), as many as
+// it takes for the whole run to send at least `keys` keys, sets up the sides,
+// fights `exchanges` exchanges (one in three close), kills the program with
+// SIGKILL at the last end question and keeps a copy of the journal beside
+// it. Throws when the journal holds fewer than `keys` keys.
+CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
+                           const std::string& directory, const std::string& journalFolder, int keys, int exchanges);
+
+// Puts the journal back as the kill left it: a resume appends to it.
+void restoreJournal(const CutOffJournal& journal);
+
+// The number of key records in a journal file.
+std::size_t keysInJournal(const std::string& path);
+
+}  // namespace tarnwick::bench
