@@ -119,6 +119,17 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
       return "delivered record goes backwards";
     }
     d.delivered = offset;
+  } else if (type == "undelivered") {
+    // The destination gave back what it had not taken (a command that
+    // stopped reading): the stream from here on is still to be delivered.
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed undelivered record";
+    JournalDestination& d = c.destinations.back();
+    if (*offset < d.streamOffset || (d.delivered && *offset > *d.delivered) || (!d.delivered && *offset != d.streamOffset)) {
+      return "undelivered record beyond what was delivered";
+    }
+    d.delivered = offset;
   } else if (type == "resumed" || type == "finished") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
     if (type == "finished") c.finished = true;

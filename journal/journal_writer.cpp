@@ -125,6 +125,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
   const JournalDestination& d = current.destinations.back();
   writer->delivered_ = d.delivered.value_or(d.streamOffset);
+  writer->takeover_ = d.streamOffset;
   if (!writer->record("resumed")) throw JournalError(writer->failure_);
   return writer;
 }
@@ -149,6 +150,13 @@ bool JournalWriter::record(const std::string& body) {
       failed_ = true;
       failure_ = lead(path_) + "cannot write the journal: " + (n < 0 ? std::strerror(errno) : "nothing written") +
                  "; journalling stopped";
+      // A journal that stops short would resume the battle at an earlier
+      // point and print part of the record again: it goes.
+      if (::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
+        failure_ += " and the journal was removed, as it could no longer resume the battle";
+      } else {
+        failure_ += "; do not resume it";
+      }
       return false;
     }
   }
@@ -168,6 +176,7 @@ void JournalWriter::timeOfDay(const TimeOfDay& t) {
 void JournalWriter::destination(bool isCommand, const std::string& target, uint64_t streamOffset) {
   record(printerRecord(isCommand, target, streamOffset));
   delivered_ = streamOffset;
+  takeover_ = streamOffset;
 }
 
 void JournalWriter::opened(int64_t startSize, uint64_t dev, uint64_t ino) {
@@ -179,6 +188,13 @@ void JournalWriter::delivered(uint64_t streamOffset) {
   // The reader takes a journal that goes backwards for a damaged one.
   if (streamOffset < delivered_) throw std::invalid_argument("journal: delivered offset goes backwards");
   record("delivered " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::undelivered(uint64_t streamOffset) {
+  if (streamOffset < takeover_ || streamOffset > delivered_)
+    throw std::invalid_argument("journal: undelivered offset outside what was delivered");
+  record("undelivered " + std::to_string(streamOffset));
   delivered_ = streamOffset;
 }
 

@@ -48,6 +48,9 @@ class JournalWriter {
   // The current destination has taken the record stream up to `streamOffset`
   // (std::invalid_argument below where it took over, or below the last one).
   void delivered(uint64_t streamOffset);
+  // The current destination did not take the stream from `streamOffset` on
+  // after all (a command that stopped reading with bytes still in its pipe).
+  void undelivered(uint64_t streamOffset);
   // The last record: later calls write nothing.
   void finished();
 
@@ -72,6 +75,7 @@ class JournalWriter {
   // The lowest offset the next `delivered` may give: the current
   // destination's takeover, or its last delivered offset.
   uint64_t delivered_ = 0;
+  uint64_t takeover_ = 0;  // where the current destination took over
 };
 
 }  // namespace tarnwick

@@ -1,9 +1,11 @@
 // CommandPrinterDevice: the record fed to a command run by /bin/sh.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -81,11 +83,18 @@ void CommandPrinterDevice::send(char c) {
   open();
   if (fd_ < 0) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
   int error = writeByteWithin(fd_, c, timeout_, companion_);
-  if (error == 0) return;
+  if (error == 0) {
+    ++written_;
+    return;
+  }
   if (error == ETIMEDOUT) raiseFault(FaultKind::DeviceTimeout);
   if (error != EPIPE) raiseFault(FaultKind::DeviceFault);
 
-  // The command has closed its input: why it did decides the message.
+  // The command has closed its input: what it left in the pipe it never
+  // took, and why it stopped decides the message.
+  int unread = 0;
+  if (ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0)
+    untaken_ = std::min<uint64_t>(static_cast<uint64_t>(unread), written_);
   ::close(std::exchange(fd_, -1));
   const auto deadline = deadlineAfter(timeout_);
   for (;;) {
@@ -93,7 +102,11 @@ void CommandPrinterDevice::send(char c) {
     pid_t done = waitpid(child_, &status, WNOHANG);
     if (done == child_) {
       child_ = -1;
-      raiseFault(notRunnable(status) ? FaultKind::DeviceUnavailable : FaultKind::DeviceFault);
+      if (notRunnable(status)) {
+        untaken_ = written_;  // the shell found nothing to run: nothing was read
+        raiseFault(FaultKind::DeviceUnavailable);
+      }
+      raiseFault(FaultKind::DeviceFault);
     }
     if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
       raiseFault(FaultKind::DeviceFault);

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -77,7 +79,17 @@ PrinterOpening FilePrinterDevice::open() {
 void FilePrinterDevice::send(char c) {
   open();
   int error = writeByteWithin(fd_, c, timeout_, companion_);
-  if (error != 0) raiseFault(writeFault(error));
+  if (error == 0) {
+    ++written_;
+    return;
+  }
+  if (error == EPIPE) {
+    // A named pipe's reader has gone: what it left unread it never took.
+    int unread = 0;
+    if (ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0)
+      untaken_ = std::min<uint64_t>(static_cast<uint64_t>(unread), written_);
+  }
+  raiseFault(writeFault(error));
 }
 
 void FilePrinterDevice::close() {

@@ -25,6 +25,10 @@ class PrinterDevice {
   // Opens (or starts) the destination unless it is already; the first
   // character does this too.
   virtual PrinterOpening open() { return {}; }
+  // Of the bytes sent, how many the destination is known never to have
+  // taken: a reader that went away with bytes still in its pipe, or a
+  // command that never ran.
+  virtual uint64_t untaken() const { return 0; }
   // Who takes the keys that arrive while the destination is waited for.
   void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
   // Flush and close (waits for a command to finish). Safe to call twice.
@@ -42,12 +46,15 @@ class FilePrinterDevice : public PrinterDevice {
   void send(char c) override;
   PrinterOpening open() override;
   void close() override;
+  uint64_t untaken() const override { return untaken_; }
 
  private:
   std::string path_;
   double timeout_;
   int fd_ = -1;
   PrinterOpening opening_;
+  uint64_t written_ = 0;
+  uint64_t untaken_ = 0;
 };
 
 // A command run by /bin/sh, fed the record on its standard input.
@@ -58,9 +65,12 @@ class CommandPrinterDevice : public PrinterDevice {
   void send(char c) override;
   PrinterOpening open() override;
   void close() override;
+  uint64_t untaken() const override { return untaken_; }
 
  private:
   std::string command_;
+  uint64_t written_ = 0;
+  uint64_t untaken_ = 0;
   double timeout_;
   int fd_ = -1;
   pid_t child_ = -1;

@@ -1,12 +1,15 @@
 #include "replay/journaled_printer.h"
 
+#include <algorithm>
+
 #include "journal/journal_writer.h"
 
 namespace tarnwick {
 
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered,
                                                bool holding)
-    : destination_(destination), journal_(journal), delivered_(delivered), holding_(holding) {}
+    : destination_(destination), journal_(journal), delivered_(delivered), deliveredBefore_(delivered),
+      holding_(holding) {}
 
 void JournaledPrinterDevice::send(char c) {
   uint64_t index = offset_++;
@@ -35,7 +38,18 @@ void JournaledPrinterDevice::deliver(char c) {
     if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino);
     opened_ = true;
   }
-  destination_.send(c);
+  try {
+    destination_.send(c);
+  } catch (...) {
+    // What the destination turns out never to have taken is still to be
+    // delivered, to this destination mended or to a new one.
+    uint64_t lost = std::min(destination_.untaken(), delivered_ - deliveredBefore_);
+    if (lost > 0) {
+      delivered_ -= lost;
+      if (journal_) journal_->undelivered(delivered_);
+    }
+    throw;
+  }
   ++delivered_;
   if (journal_) journal_->delivered(delivered_);
 }

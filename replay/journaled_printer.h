@@ -36,6 +36,7 @@ class JournaledPrinterDevice : public PrinterDevice {
   PrinterDevice& destination_;
   JournalWriter* journal_;
   uint64_t delivered_;    // stream bytes the destinations have taken
+  uint64_t deliveredBefore_;  // of them, before this run
   uint64_t offset_ = 0;   // stream bytes the program has printed
   bool holding_;
   std::string held_;      // the stream from delivered_ on, during a replay

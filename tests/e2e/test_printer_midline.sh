@@ -105,9 +105,11 @@ LIMITED
 chmod +x "$E2E_ROOT/limited.sh"
 TARNWICK=$E2E_ROOT/limited.sh
 
-# With the signal of the limit ignored by whoever started the program.
+# With the signal of the limit ignored by whoever started the program. The
+# journal, which the same limit would stop (and remove) first, is off here:
+# this is about the record.
 export IGNORE_XFSZ=1
-E2E_ALT_SCREEN=off start_program 80 24 --printer record.txt --time 12:34:56
+E2E_ALT_SCREEN=off start_program 80 24 --printer record.txt --time 12:34:56 --no-journal
 fight $EXCHANGES
 expect_eq "size limit: the fault came at the 13th exchange" "$FOUGHT" 12
 ended_with_fault "size limit, signal ignored" "Out of Paper" "$RUN_DIR/record.txt" 1024
@@ -115,7 +117,7 @@ ended_with_fault "size limit, signal ignored" "Out of Paper" "$RUN_DIR/record.tx
 # As a shell leaves it: the limit's signal would end the program at once,
 # with the terminal left raw, unless the program takes care of it.
 export IGNORE_XFSZ=0
-E2E_ALT_SCREEN=off start_program 80 24 --printer record.txt --time 12:34:56
+E2E_ALT_SCREEN=off start_program 80 24 --printer record.txt --time 12:34:56 --no-journal
 fight $EXCHANGES
 ended_with_fault "size limit" "Out of Paper" "$RUN_DIR/record.txt" 1024
 TARNWICK=$REAL_TARNWICK

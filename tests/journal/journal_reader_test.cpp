@@ -129,6 +129,8 @@ const DamageCase kDamageCases[] = {
      "damaged at line 7 (malformed time", true},
     {"DeliveredGoingBackwards", [](auto& l) { l.push_back(line("delivered 6")); }, Kind::Damaged,
      "damaged at line 10 (delivered record goes backwards)", true},
+    {"UndeliveredBeyondDelivered", [](auto& l) { l.push_back(line("undelivered 900")); }, Kind::Damaged,
+     "damaged at line 10 (undelivered record beyond what was delivered)", true},
     {"CarriageReturnAddedToALine", [](auto& l) { l[3].insert(l[3].size() - 1, "\r"); }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
     {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum",

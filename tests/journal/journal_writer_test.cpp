@@ -337,7 +337,7 @@ class FileSizeLimit {
   bool ok_ = false;
 };
 
-TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndKeepsWhatWasWritten) {
+TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndRemovesIt) {
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
   const std::string path = writer->path();
   const uintmax_t start = fs::file_size(path);
@@ -353,20 +353,35 @@ TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndKeepsWhatWasWritten) {
   ASSERT_TRUE(writer->failed());
   EXPECT_EQ(written, 4);
   EXPECT_EQ(failure, "tarnwick: " + path + ": cannot write the journal: " + std::strerror(EFBIG) +
-                         "; journalling stopped");
-  const uintmax_t stopped = fs::file_size(path);
+                         "; journalling stopped and the journal was removed, as it could no longer resume the battle");
+  // A journal that stopped short would resume an earlier point of the
+  // battle: it is gone, and nothing more is written anywhere.
+  EXPECT_FALSE(fs::exists(path));
   writer->key("b");
   writer->delivered(5);
   writer->finished();
-  EXPECT_EQ(fs::file_size(path), stopped) << "nothing is written once the journal has stopped";
+  EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(writer->failure(), failure);
   writer.reset();
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
 
+TEST_F(JournalWriterTest, WhatADestinationDidNotTakeIsDeliveredAgain) {
+  auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
+  const std::string path = writer->path();
+  writer->delivered(10);
+  writer->undelivered(7);  // three bytes were left in a pipe nobody read
+  writer->delivered(8);
+  EXPECT_THROW(writer->undelivered(9), std::invalid_argument) << "beyond what was delivered";
+  writer->destination(true, "lpr", 8);
+  EXPECT_THROW(writer->undelivered(5), std::invalid_argument) << "before the destination took over";
+  writer.reset();
   auto read = readJournal(path, kVersion);
   const auto* c = std::get_if<JournalContents>(&read);
   ASSERT_NE(c, nullptr) << describe(read);
-  EXPECT_EQ(c->keys, std::vector<std::string>(3, "a"));
-  EXPECT_TRUE(c->tornTail);
+  ASSERT_EQ(c->destinations.size(), 2u);
+  EXPECT_EQ(c->destinations[0].delivered, 8u);
+  EXPECT_FALSE(c->destinations[1].delivered.has_value());
 }
 
 TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {

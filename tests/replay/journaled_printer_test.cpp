@@ -25,7 +25,10 @@ class FileLikeDevice : public BufferPrinterDevice {
     ++openings;
     return {40, 7, 9};
   }
+  // A pipe's reader that went away with this many bytes unread.
+  uint64_t untaken() const override { return bytes.size() >= failAfter.value_or(~size_t{0}) ? unread : 0; }
   int openings = 0;
+  uint64_t unread = 0;
 };
 
 class JournaledPrinterTest : public ::testing::Test {
@@ -100,6 +103,16 @@ TEST_F(JournaledPrinterTest, AFaultLeavesTheJournalAtTheLastByteTaken) {
   }
   EXPECT_EQ(device.bytes, "ab");
   EXPECT_EQ(journaled().delivered, 2u);
+}
+
+TEST_F(JournaledPrinterTest, BytesADestinationNeverTookAreStillToBeDelivered) {
+  FileLikeDevice device;
+  device.failAfter = 5;
+  device.unread = 3;  // of the five written, the reader took two
+  JournaledPrinterDevice record(device, writer_.get(), 1, false);
+  EXPECT_THROW(print(record, "abcdefgh"), Fault);
+  EXPECT_EQ(record.delivered(), 3u) << "one from before, two taken now";
+  EXPECT_EQ(journaled().delivered, 3u);
 }
 
 TEST(JournaledPrinterWithoutJournal, StillSkipsAndHolds) {
