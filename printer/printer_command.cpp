@@ -1,11 +1,9 @@
 // CommandPrinterDevice: the record fed to a command run by /bin/sh.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -92,9 +90,7 @@ void CommandPrinterDevice::send(char c) {
 
   // The command has closed its input: what it left in the pipe it never
   // took, and why it stopped decides the message.
-  int unread = 0;
-  if (ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0)
-    untaken_ = std::min<uint64_t>(static_cast<uint64_t>(unread), written_);
+  untaken_ = unreadInPipe(fd_, written_);
   ::close(std::exchange(fd_, -1));
   const auto deadline = deadlineAfter(timeout_);
   for (;;) {

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -85,9 +83,7 @@ void FilePrinterDevice::send(char c) {
   }
   if (error == EPIPE) {
     // A named pipe's reader has gone: what it left unread it never took.
-    int unread = 0;
-    if (ioctl(fd_, FIONREAD, &unread) == 0 && unread > 0)
-      untaken_ = std::min<uint64_t>(static_cast<uint64_t>(unread), written_);
+    untaken_ = unreadInPipe(fd_, written_);
   }
   raiseFault(writeFault(error));
 }

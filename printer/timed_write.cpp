@@ -3,13 +3,21 @@
 #include "chance/clock.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 
 namespace tarnwick {
+
+uint64_t unreadInPipe(int fd, uint64_t written) {
+  int unread = 0;
+  if (ioctl(fd, FIONREAD, &unread) != 0 || unread <= 0) return 0;
+  return std::min<uint64_t>(static_cast<uint64_t>(unread), written);
+}
 
 int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
   using Clock = std::chrono::steady_clock;

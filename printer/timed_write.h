@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace tarnwick {
 
@@ -19,6 +20,10 @@ inline std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
 // ETIMEDOUT when the destination took nothing for `timeoutSeconds`. The
 // companion, if any, takes what arrives for it while the wait lasts.
 int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion = nullptr);
+
+// How many of the `written` bytes still sit unread in the pipe (or named
+// pipe) `fd` writes to: after its reader has gone, the ones it never took.
+uint64_t unreadInPipe(int fd, uint64_t written);
 
 // Waits until `fd` (-1: nothing) is ready for `events`, or `milliseconds`
 // have passed, letting the companion take what arrives for it meanwhile.

@@ -244,6 +244,44 @@ TEST_F(PrinterDeviceTest, CommandThatStopsReadingGivesTheMessageOfItsEnd) {
   }
 }
 
+TEST_F(PrinterDeviceTest, WhatACommandLeftUnreadIsUntaken) {
+  {
+    // Reads three bytes one at a time and says so; its shell lingers a
+    // moment, so the rest wait in the pipe, unread, until a byte finds the
+    // pipe broken.
+    fs::path read = path("read");
+    CommandPrinterDevice device("dd bs=1 count=3 status=none of=/dev/null; : >'" + read.string() + "'; sleep 0.3",
+                                kShortTimeout);
+    EXPECT_EQ(faultOf(device, 10), std::nullopt);
+    EXPECT_EQ(device.untaken(), 0u);
+    for (int i = 0; i < 1000 && !fs::exists(read); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(read));
+    uint64_t more = 0;
+    try {
+      for (; more < kSendLimit; ++more) {
+        device.send('x');
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      FAIL() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.kind(), FaultKind::DeviceFault);
+    }
+    EXPECT_EQ(device.untaken(), 7 + more);
+  }
+  {
+    // A command that cannot be run took nothing of what it was sent.
+    CommandPrinterDevice device("tarnwick-no-such-command", kShortTimeout);
+    uint64_t accepted = 0;
+    try {
+      for (; accepted < kSendLimit; ++accepted) device.send('x');
+      FAIL() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.kind(), FaultKind::DeviceUnavailable);
+    }
+    EXPECT_EQ(device.untaken(), accepted);
+  }
+}
+
 TEST_F(PrinterDeviceTest, CommandThatFailsAfterReadingEverythingIsReportedAtClose) {
   CommandPrinterDevice failing("cat > /dev/null; exit 3");
   EXPECT_EQ(faultOf(failing), std::nullopt);
