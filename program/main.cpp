@@ -3,6 +3,7 @@
 // every way out of it.
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "faults/fault.h"
 #include "journal/journal_error.h"
 #include "journal/journal_folder.h"
+#include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "printer/printer.h"
@@ -109,7 +111,16 @@ std::optional<JournalContents> journalToResume(const Options& options) {
     std::fprintf(stderr, "%s\n", problem->line.c_str());
     return std::nullopt;
   }
-  return std::get<JournalContents>(std::move(found));
+  // A journal names the record command to run and the keys to act on: one
+  // that someone else could have written is not taken.
+  JournalContents& contents = std::get<JournalContents>(found);
+  struct stat st;
+  if (::stat(contents.path.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    std::fprintf(stderr, "tarnwick: %s: not resumed: a journal must be yours and writable by you alone\n",
+                 printable(contents.path).c_str());
+    return std::nullopt;
+  }
+  return std::move(contents);
 }
 
 // false after saying on stderr why the journal cannot be resumed.

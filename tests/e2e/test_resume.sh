@@ -529,6 +529,13 @@ refused "a finished journal named" "$REF_JOURNAL" "finished" "$XDG_STATE_HOME" "
 refused "a missing journal named" "$E2E_ROOT/empty/x.journal" "no such journal" "$E2E_ROOT/empty" \
   "$E2E_ROOT/empty/x.journal"
 
+# A journal others could have written (it names the command to run) is not taken.
+OPEN=$(spoiled writable-by-others)
+chmod 0622 "$OPEN"
+refused "writable by others (named)" "$OPEN" "writable by you alone" "$E2E_ROOT/writable-by-others" "$OPEN"
+refused "writable by others (folder)" "$OPEN" "writable by you alone" "$E2E_ROOT/writable-by-others" \
+  --journal-dir "$E2E_ROOT/writable-by-others"
+
 OTHER=$(spoiled other-version)
 header="tarnwick-journal 0.9.0"
 {
