@@ -143,11 +143,10 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   raw();  // Ctrl-C is a key, not a signal
   noecho();
   nonl();  // Enter arrives as a carriage return
+  // ncurses never reads a key here (the decoder does), but the keypad must
+  // be on for the terminal to send its described sequences.
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  set_escdelay(25);  // a lone Esc is taken at once
   // A refresh must never be cut short by pending keys: an unchanged model
   // is not drawn again, so a cut update would stay on the screen.
   typeahead(-1);
@@ -310,8 +309,7 @@ void CursesTerminal::pause(double seconds) {
   double until = monotonicNow() + seconds;
   for (;;) {
     drainWakePipe();
-    takeArrivedInput();
-    collectKeys();
+    takeWhileWaiting();
     // A signal is acted on at the next key read, moments away.
     if (gPendingSignal != 0) return;
     int wait = millisecondsUntil(until);

@@ -1,5 +1,6 @@
 // The real terminal, through ncurses: shows the screen model at the top-left,
-// turns key presses into key texts, rings the bell. Raw input, so Ctrl-C is
+// reads the bytes typed as they arrive and has them decoded into key texts,
+// rings the bell. Raw input, so Ctrl-C is
 // a key; SIGTERM, SIGHUP and SIGINT from outside end a key wait with
 // TerminalClosed. Only one may exist at a time (it owns the signal handlers).
 #pragma once

@@ -3,17 +3,13 @@
 // every way out of it.
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "battle/battle.h"
@@ -23,19 +19,15 @@
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "faults/fault.h"
-#include "journal/journal_error.h"
-#include "journal/journal_folder.h"
-#include "journal/journal_problem.h"
-#include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "program/battle_driver.h"
+#include "program/journal_set_up.h"
 #include "program/options.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
-#include "replay/record_delivery.h"
 
 namespace tarnwick {
 namespace {
@@ -67,122 +59,6 @@ int usableWidth() {
 bool isPrinterFault(FaultKind kind) {
   return kind == FaultKind::OutOfPaper || kind == FaultKind::DeviceFault || kind == FaultKind::DeviceTimeout ||
          kind == FaultKind::DeviceUnavailable;
-}
-
-// Where the record goes. A file's path is made absolute, so that a battle
-// resumed from another directory goes on writing the same file.
-struct Destination {
-  bool isCommand = false;
-  std::string target;
-};
-
-Destination destinationOf(const Options& options) {
-  if (options.printerCommand) return {true, *options.printerCommand};
-  std::string path = options.printerPath;
-  if (!path.empty() && path[0] != '/') {
-    char* here = getcwd(nullptr, 0);
-    if (here != nullptr) {
-      path = std::string(here) + "/" + path;
-      std::free(here);
-    }
-  }
-  return {false, path};
-}
-
-// The run's journal: new, or the one being resumed; absent with
-// --no-journal or when it cannot be made (which does not stop the battle).
-struct JournalSetUp {
-  std::unique_ptr<JournalWriter> writer;
-  std::optional<JournalContents> resumed;
-  Destination destination;
-  std::optional<TimeOfDay> fixedTime;
-  int width = 80;
-  uint64_t delivered = 0;
-  std::string trouble;  // why no journal is kept, for stderr at the end
-};
-
-// The journal to resume, read and checked before the terminal is touched;
-// nullopt after saying on stderr why there is none.
-std::optional<JournalContents> journalToResume(const Options& options) {
-  std::variant<JournalContents, JournalProblem> found =
-      options.resumeFile ? readJournal(*options.resumeFile, TARNWICK_VERSION)
-                         : findJournalToResume(journalFolder(options.journalDir), TARNWICK_VERSION);
-  if (auto* problem = std::get_if<JournalProblem>(&found)) {
-    std::fprintf(stderr, "%s\n", problem->line.c_str());
-    return std::nullopt;
-  }
-  // A journal names the record command to run and the keys to act on: one
-  // that someone else could have written is not taken.
-  JournalContents& contents = std::get<JournalContents>(found);
-  struct stat st;
-  if (::stat(contents.path.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    std::fprintf(stderr, "tarnwick: %s: not resumed: a journal must be yours and writable by you alone\n",
-                 printable(contents.path).c_str());
-    return std::nullopt;
-  }
-  return std::move(contents);
-}
-
-// false after saying on stderr why the journal cannot be resumed.
-bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
-  j.width = width;
-  j.fixedTime = options.fixedTime;
-  j.destination = destinationOf(options);
-  if (options.resume) {
-    j.resumed = journalToResume(options);
-    if (!j.resumed) return false;
-    j.delivered = deliveredSoFar(*j.resumed);
-    try {
-      j.writer = JournalWriter::reopen(*j.resumed);
-    } catch (const JournalError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return false;
-    }
-    j.width = j.resumed->options.width;
-    j.fixedTime = j.resumed->options.fixedTime;
-    if (options.printerGiven) {
-      // A new destination takes the record from where the last one stopped.
-      j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
-    } else {
-      const JournalDestination& last = j.resumed->destinations.back();
-      j.destination = {last.isCommand, last.target};
-    }
-    return true;
-  }
-  if (options.noJournal) return true;
-  std::string folder = journalFolder(options.journalDir);
-  if (folder.empty()) {
-    j.trouble = "tarnwick: no journal was kept: neither XDG_STATE_HOME nor HOME is an absolute path";
-    return true;
-  }
-  JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
-  try {
-    j.writer = JournalWriter::create(folder, TARNWICK_VERSION, recorded);
-  } catch (const std::exception& e) {
-    j.trouble = std::string(e.what()) + " (no journal was kept)";
-  }
-  return true;
-}
-
-// Finished journals beyond the newest few go when a run ends well: tidying
-// that would only slow the start.
-void tidyJournals(const Options& options, const JournalSetUp& j) {
-  if (!j.writer) return;
-  std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
-                                 : journalFolder(options.journalDir);
-  if (!folder.empty()) pruneFinishedJournals(folder, TARNWICK_VERSION);
-}
-
-// Says on stderr when the battle could not be journaled as it went.
-void reportJournal(const JournalSetUp& j) {
-  if (!j.trouble.empty()) std::fprintf(stderr, "%s\n", j.trouble.c_str());
-  if (j.writer && j.writer->failed())
-    std::fprintf(stderr, "%s (the journal stopped there)\n", j.writer->failure().c_str());
-}
-
-// The battle cannot go on from its journal: it ended for good.
-void finishJournal(JournalSetUp& j) {
-  if (j.writer) j.writer->finished();
 }
 
 // Closes the record's destination (waiting for a command to finish). A

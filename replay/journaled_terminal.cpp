@@ -7,10 +7,9 @@ namespace tarnwick {
 
 JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* journal,
                                      std::vector<std::string> replayed, JournaledPrinterDevice* printer)
-    : terminal_(terminal), journal_(journal), replayed_(std::move(replayed)), printer_(printer), replaying_(true) {
+    : terminal_(terminal), journal_(journal), replayed_(std::move(replayed)), printer_(printer),
+      replaying_(!replayed_.empty()) {
   terminal_.setKeyLog(this);
-  // Nothing to replay: live from the first key.
-  if (replayed_.empty()) replaying_ = false;
 }
 
 JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }

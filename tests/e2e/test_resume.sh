@@ -656,4 +656,15 @@ check "$CTX: record question" wait_row 1 "$Q_RECORD"
 check "$CTX: no folder given is made" test ! -e "$E2E_ROOT/unwanted"
 check "$CTX: nor the usual one" test ! -e "$XDG_STATE_HOME"
 
+# A journal that cannot be made does not stop the battle; the end says so.
+CTX="no journal can be made"
+: >"$E2E_ROOT/a-file"
+start_gated 80 25 --journal-dir "$E2E_ROOT/a-file/journals" --printer record.txt --time "$TIME"
+play "b1 title" "b1 x1 summary"
+arrive "b1 x1 summary"
+send_keys e
+expect_eq "$CTX: the battle ends as usual" "$(wait_exit)" 0
+check "$CTX: the end says no journal was kept ($(stderr_text))" \
+  bash -c '[[ "$0" == "tarnwick: "*"a-file"*"(no journal was kept)" ]]' "$(stderr_text)"
+
 finish

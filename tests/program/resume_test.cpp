@@ -110,7 +110,8 @@ struct Outcome {
   uint32_t seed = 0;
   int row = 0, column = 0;
   Caret caret = Caret::Hidden;
-  bool ended = false;  // by E, rather than by the keys running out
+  bool ended = false;    // by E, rather than by the keys running out
+  bool faulted = false;  // the printer failed
 };
 
 // One run of the program on in-memory devices, journaled or not, perhaps
@@ -139,6 +140,7 @@ struct ProgramRun {
     } catch (const KeysExhausted&) {
     } catch (const Fault& f) {
       ASSERT_EQ(f.kind(), FaultKind::DeviceFault) << "only the printer is made to fail";
+      outcome.faulted = true;
     }
     outcome.state = dump(state);
     std::ostringstream screen;
@@ -207,6 +209,7 @@ TEST_F(ResumeTest, RandomStreamsCutAndResumedEndAsIfNeverCut) {
       ASSERT_FALSE(writer->failed()) << writer->failure();
     }  // the writer goes as a killed run's would: its lock with it
     if (first.outcome.ended) continue;  // E came before the cut: nothing to resume
+    cutsByFault += first.outcome.faulted;
     std::string delivered = first.outcome.record;
 
     // Resumed, perhaps cut once more, and resumed again, each printing to a
@@ -216,7 +219,6 @@ TEST_F(ResumeTest, RandomStreamsCutAndResumedEndAsIfNeverCut) {
       ASSERT_FALSE(journal.finished);
       size_t taken = journal.keys.size();
       ASSERT_LE(taken, keys.size());
-      if (first.device.failAfter) ++cutsByFault;
       size_t end = keys.size();
       if (resume == 0 && seed % 2 == 0) end = std::uniform_int_distribution<size_t>(taken, keys.size())(rng);
       ProgramRun next(17, std::vector<std::string>(keys.begin() + taken, keys.begin() + end), journal.times.size());
@@ -240,7 +242,6 @@ TEST_F(ResumeTest, RandomStreamsCutAndResumedEndAsIfNeverCut) {
         break;
       }
       if (next.outcome.ended) break;
-      first.device.failAfter.reset();
     }
   }
   // The streams must have reached what the test is about.
