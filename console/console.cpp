@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "console/keys.h"
+
 #include "faults/fault.h"
 #include "numbers/layout_rules.h"
 #include "numbers/number_format.h"
@@ -46,12 +48,27 @@ void Console::writeRaw(std::string_view text) {
 
 std::string Console::pollKey() {
   backend_.show(screen_, Caret::Hidden);
-  return backend_.pollKey();
+  return pendingKey();
+}
+
+std::string Console::pendingKey() {
+  std::string key = backend_.pollKey();
+  return answersSomething(key) ? key : std::string();
 }
 
 std::string Console::waitForKey(Caret caret) {
-  backend_.show(screen_, caret);
-  return backend_.waitKey();
+  for (;;) {
+    backend_.show(screen_, caret);
+    std::string key = backend_.waitKey();
+    if (answersSomething(key)) return key;
+  }
+}
+
+bool Console::answersSomething(const std::string& key) {
+  const bool undo = keys::isUndo(key);
+  if (!undo && !keys::isRedo(key)) return true;
+  if (!(undo ? backend_.takeBack() : backend_.giveBack())) rejectSound();
+  return false;
 }
 
 void Console::show(Caret caret) { backend_.show(screen_, caret); }

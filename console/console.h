@@ -20,6 +20,11 @@ class Console {
   Console(TerminalBackend& backend, Clock& clock, int width = 80);
 
   void clearScreen();
+  // As the program found it at its start: a blank screen, no tone.
+  void restart() {
+    screen_.clear();
+    speaker_.silence();
+  }
   void moveCursor(int row, int column);  // off the screen: "Illegal function call"
   void writeText(std::string_view text);
   void writeNumber(float value);
@@ -37,8 +42,14 @@ class Console {
   // "" at once when no key is pending.
   std::string pollKey();
   // Blocks until a key arrives (never spins), showing the model first with
-  // the given caret at the cursor.
+  // the given caret at the cursor. Ctrl-Z and Ctrl-Y are never given: they
+  // take back or give back an answer, or are refused with the reject sound.
   std::string waitForKey(Caret caret = Caret::Hidden);
+  // A key already waiting, or "" at once, without showing the model.
+  std::string pendingKey();
+  // Said by every question as it is first asked, before its first key: the
+  // point an answer taken back returns to.
+  void questionAsked() { backend_.questionAsked(false); }
 
   // The line entry: prompt, "? ", an edited line, one item of the kind asked.
   std::string readText(std::string_view prompt);
@@ -53,6 +64,8 @@ class Console {
 
  private:
   std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
+  // False when the key is Ctrl-Z or Ctrl-Y and has been dealt with.
+  bool answersSomething(const std::string& key);
 
   TerminalBackend& backend_;
   Screen screen_;

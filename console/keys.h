@@ -14,6 +14,8 @@ inline constexpr char kBackspace = '\b';
 inline constexpr char kTab = '\t';
 inline constexpr char kEscape = '\x1b';
 inline constexpr char kCtrlC = '\x03';
+inline constexpr char kCtrlY = '\x19';
+inline constexpr char kCtrlZ = '\x1a';
 
 // Second byte of the special keys.
 inline constexpr unsigned char kF1 = 0x3B;  // F1..F10 are 0x3B..0x44
@@ -35,5 +37,13 @@ inline constexpr unsigned char kCtrlHome = 0x77;
 inline constexpr unsigned char kF11 = 0x85;
 inline constexpr unsigned char kF12 = 0x86;
 inline constexpr unsigned char kOther = 0xFF;    // any other key without a character
+// Ctrl-Z and Ctrl-Y as the journaled terminal hands them on: taking back an
+// answer and giving it back. They are codes of their own, so that a Ctrl-Z
+// journaled before it meant anything replays as the plain control character.
+inline constexpr unsigned char kUndo = 0xF1;
+inline constexpr unsigned char kRedo = 0xF2;
+
+inline bool isUndo(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kUndo; }
+inline bool isRedo(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRedo; }
 
 }  // namespace tarnwick::keys

@@ -54,7 +54,7 @@ class LineEditor {
   // already waiting continues it; otherwise the run ends and we wait.
   std::string nextKey() {
     if (inRefusedRun_) {
-      std::string key = console_.backend().pollKey();
+      std::string key = console_.pendingKey();
       if (!key.empty()) return key;
       inRefusedRun_ = false;
     }
@@ -214,6 +214,7 @@ std::string Console::readLine(std::string_view prompt) {
 }
 
 std::string Console::readText(std::string_view prompt) {
+  backend_.questionAsked(true);
   while (true) {
     std::string entry = readLine(prompt);
     if (std::optional<std::string> item = readTextItem(entry)) return *item;
@@ -222,6 +223,7 @@ std::string Console::readText(std::string_view prompt) {
 }
 
 float Console::readNumber(std::string_view prompt) {
+  backend_.questionAsked(true);
   while (true) {
     std::string entry = readLine(prompt);
     NumberItem item = readNumberItem(entry);

@@ -33,6 +33,16 @@ class TerminalBackend {
   // Starts an audible signal and returns at once.
   virtual void bell() = 0;
 
+  // Answers can be taken back where the terminal keeps their history (see
+  // replay/undoable_terminal.h); a plain terminal keeps none.
+  // A question is asked for the first time; `lineEntry` for a typed one.
+  virtual void questionAsked(bool lineEntry) { (void)lineEntry; }
+  // Ctrl-Z and Ctrl-Y: take back the last answer, or give back the one last
+  // taken back. Either throws to rebuild the program as it was then, or
+  // returns false when there is nothing to take or give back.
+  virtual bool takeBack() { return false; }
+  virtual bool giveBack() { return false; }
+
   // Where decoded keys are logged (null: nowhere).
   void setKeyLog(KeyLog* log) { keyLog_ = log; }
 

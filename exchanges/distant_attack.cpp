@@ -14,6 +14,7 @@ namespace {
 // Reads keys until one of `accepted` (one-character answers) arrives; any
 // other key, a special key included, is ignored without a word.
 const std::string& waitForOneOf(Battle& b, std::initializer_list<const char*> accepted) {
+  b.console.questionAsked();
   for (;;) {
     const std::string& key = waitForKey(b);
     for (const char* a : accepted)

@@ -29,6 +29,7 @@ void setRoles(BattleState& s, int mounted, int infantry) {
 
 Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
   b.console.writeLine(prompt);
+  b.console.questionAsked();
   for (;;) {
     const std::string& key = waitForKey(b);
     if (key == "1") return Named::Side1;

@@ -11,6 +11,9 @@
 //   time <HH:MM:SS.hh>
 //   opened <start size, -1 for a device or pipe> <dev> <ino>
 //   delivered <stream offset>
+//   undo                          (Ctrl-Z, taken like a key)
+//   redo                          (Ctrl-Y, taken like a key)
+//   withdrawn <stream offset>     (the record was taken back to here)
 //   resumed
 //   finished
 //

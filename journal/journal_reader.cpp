@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "journal/file_descriptor.h"
 #include "journal/journal_format.h"
 
@@ -87,6 +88,17 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) key = journal::unhex(f[1]);
     if (!key || !journal::isKeyText(*key)) return "malformed key record";
     c.keys.push_back(std::move(*key));
+  } else if (type == "undo" || type == "redo") {
+    if (f.size() != 1) return "malformed " + std::string(type) + " record";
+    c.keys.push_back(keys::special(type == "undo" ? keys::kUndo : keys::kRedo));
+  } else if (type == "withdrawn") {
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed withdrawn record";
+    JournalDestination& d = c.destinations.back();
+    if (d.delivered && *offset > *d.delivered) return "withdrawn record beyond what was delivered";
+    if (*offset < d.streamOffset) d.streamOffset = *offset;
+    d.delivered = offset;
   } else if (type == "time") {
     std::optional<TimeOfDay> t;
     if (f.size() == 2) t = journal::parseTime(f[1]);

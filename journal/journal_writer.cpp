@@ -168,6 +168,10 @@ void JournalWriter::key(const std::string& keyText) {
   record("key " + journal::hex(keyText));
 }
 
+void JournalWriter::undo() { record("undo"); }
+
+void JournalWriter::redo() { record("redo"); }
+
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);
   record("time " + journal::timeText(t));
@@ -196,6 +200,12 @@ void JournalWriter::undelivered(uint64_t streamOffset) {
     throw std::invalid_argument("journal: undelivered offset outside what was delivered");
   record("undelivered " + std::to_string(streamOffset));
   delivered_ = streamOffset;
+}
+
+void JournalWriter::withdrawn(uint64_t streamOffset) {
+  record("withdrawn " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+  if (streamOffset < takeover_) takeover_ = streamOffset;
 }
 
 void JournalWriter::finished() {

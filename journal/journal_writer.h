@@ -39,6 +39,10 @@ class JournalWriter {
 
   // A key text: one byte, or NUL and a code (std::invalid_argument otherwise).
   void key(const std::string& keyText);
+  // Ctrl-Z and Ctrl-Y, in the keys' order: the reader gives them back as the
+  // keys::kUndo and keys::kRedo key texts.
+  void undo();
+  void redo();
   void timeOfDay(const TimeOfDay& t);
   // A new destination takes over the record stream from `streamOffset`.
   void destination(bool isCommand, const std::string& target, uint64_t streamOffset);
@@ -51,6 +55,11 @@ class JournalWriter {
   // The current destination did not take the stream from `streamOffset` on
   // after all (a command that stopped reading with bytes still in its pipe).
   void undelivered(uint64_t streamOffset);
+  // Answers were taken back: the record stream ends at `streamOffset` again
+  // and what the current destination held beyond it is withdrawn (cut from
+  // a file, or named on a line of its own on a device). Below where the
+  // current destination took over, it takes over again from there.
+  void withdrawn(uint64_t streamOffset);
   // The last record: later calls write nothing.
   void finished();
 

@@ -29,6 +29,9 @@ class PrinterDevice {
   // taken: a reader that went away with bytes still in its pipe, or a
   // command that never ran.
   virtual uint64_t untaken() const { return 0; }
+  // Takes the last `count` bytes off the destination when it can (a regular
+  // file); false where paper cannot be unprinted (a device, a pipe, a command).
+  virtual bool cutBack(uint64_t count) { (void)count; return false; }
   // Who takes the keys that arrive while the destination is waited for.
   void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
   // Flush and close (waits for a command to finish). Safe to call twice.
@@ -47,6 +50,7 @@ class FilePrinterDevice : public PrinterDevice {
   PrinterOpening open() override;
   void close() override;
   uint64_t untaken() const override { return untaken_; }
+  bool cutBack(uint64_t count) override;
 
  private:
   std::string path_;

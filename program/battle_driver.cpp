@@ -27,6 +27,7 @@ void showTitle(Console& con) {
 
 // Reads keys until one of the two letters (either case) comes; true for the first.
 bool askLetters(Battle& b, char yes, char no) {
+  b.console.questionAsked();
   for (;;) {
     const std::string& key = waitForKey(b);
     if (key.size() != 1) continue;
@@ -53,6 +54,7 @@ bool fightExchange(Battle& b) {
   if (s.attackKind == 10) distantAttack(b);
   if (s.attackKind == 100) subMelee(b);
   writeTwoEmptyLinesThen(b.console, "Strike any key for results...");
+  b.console.questionAsked();
   waitForKey(b);
   showSummary(b);
   return checkDefeat(b);
@@ -67,7 +69,8 @@ void startBattle(Battle& b) {
     con.clearScreen();
     b.random.seedFromClock(b.clock);
     showTitle(con);
-    con.waitForKey();  // any key; it answers nothing
+    con.questionAsked();  // it answers nothing, but can be taken back
+    con.waitForKey();
 
     con.clearScreen();
     con.beep();
@@ -80,6 +83,7 @@ void startBattle(Battle& b) {
     for (;;) {
       if (fightExchange(b)) break;
       writeTwoEmptyLinesThen(con, "Strike [E] to end, any other to continue.");
+      con.questionAsked();
       const std::string& key = waitForKey(b);
       con.clearScreen();
       if (key == "E" || key == "e") return;

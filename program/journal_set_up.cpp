@@ -56,9 +56,11 @@ bool resumeJournal(const Options& options, JournalSetUp& j) {
   if (options.printerGiven) {
     // A new destination takes the record from where the last one stopped.
     j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
+    j.takeover = j.delivered;
   } else {
     const JournalDestination& last = j.resumed->destinations.back();
     j.destination = {last.isCommand, last.target};
+    j.takeover = last.streamOffset;
   }
   return true;
 }

@@ -28,6 +28,7 @@ struct JournalSetUp {
   std::optional<TimeOfDay> fixedTime;
   int width = 80;
   uint64_t delivered = 0;
+  uint64_t takeover = 0;  // where the record's current destination took it over
   std::string trouble;  // why no journal is kept, for stderr at the end
 };
 

@@ -22,12 +22,13 @@
 #include "journal/journal_writer.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
-#include "program/battle_driver.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
+#include "program/undoable_battle.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
+#include "replay/undoable_terminal.h"
 
 namespace tarnwick {
 namespace {
@@ -111,17 +112,16 @@ int run(const Options& options) {
   }
   JournalWriter* writer = journal.writer.get();
   JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty());
+  record.tookOverAt(journal.takeover);
   JournaledClock clock(systemClock, writer, std::move(times));
   JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
+  UndoableTerminal undoable(terminal, &record);
 
-  Console console(terminal, clock, journal.width);
-  Printer printer(record);
-  RandomGenerator random;
-  BattleState state;
-  Battle battle{state, console, printer, random, clock};
+  UndoableBattle battle(undoable, clock, record, journal.width);
+  Console& console = battle.console();
 
   try {
-    startBattle(battle);
+    battle.play();
     finishJournal(journal);
     console.endLine();
     console.speaker().silence();

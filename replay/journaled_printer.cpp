@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "journal/journal_writer.h"
+#include "replay/record_withdrawal.h"
 
 namespace tarnwick {
 
@@ -13,7 +14,18 @@ JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, Journ
 
 void JournaledPrinterDevice::send(char c) {
   uint64_t index = offset_++;
-  if (index < delivered_) return;  // taken in an earlier run
+  if (index < delivered_) {
+    if (!withdrawing_ || holding_ || (index < record_.size() && record_[index] == c)) {  // taken already
+      if (record_.size() <= index) record_.resize(index + 1);
+      record_[index] = c;
+      return;
+    }
+    // The program now prints otherwise than the paper shows: the lines from
+    // where the answers were taken back are withdrawn and printed as they are now.
+    std::string again = record_.substr(withdrawFrom_, index - withdrawFrom_);
+    withdraw();
+    for (char a : again) deliver(a);
+  }
   if (holding_) {
     held_.push_back(c);
     return;
@@ -21,23 +33,70 @@ void JournaledPrinterDevice::send(char c) {
   deliver(c);
 }
 
+void JournaledPrinterDevice::restartStream() {
+  offset_ = 0;
+  held_.clear();
+  holding_ = true;
+}
+
+// Answers taken back leave the stream shorter than what was delivered. A
+// file is cut back at once; on paper the withdrawal waits until the program
+// prints something else there, so that an answer taken back and given again
+// (or redone) leaves the paper as it was.
 void JournaledPrinterDevice::release() {
   if (!holding_) return;
   holding_ = false;
+  withdrawing_ = offset_ < delivered_;
+  if (withdrawing_) {
+    withdrawFrom_ = offset_;
+    record_.resize(delivered_);
+    if (withdrawFrom_ >= takeover_) {
+      ensureOpened();
+      if (destination_.cutBack(delivered_ - withdrawFrom_)) withdrawn();
+    }
+  }
   std::string held;
   held.swap(held_);
   for (char c : held) deliver(c);
+}
+
+void JournaledPrinterDevice::close() {
+  if (withdrawing_) withdraw();  // the record ends with only what stands
+  destination_.close();
+}
+
+void JournaledPrinterDevice::ensureOpened() {
+  if (opened_) return;
+  PrinterOpening opening = destination_.open();
+  if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino);
+  opened_ = true;
+}
+
+// Journaled once it is made: a run cut off in between makes it again when
+// resumed (a file is cut as far again; paper may get the line twice, as it
+// may a byte).
+void JournaledPrinterDevice::withdraw() {
+  ensureOpened();
+  record_.resize(delivered_);
+  for (char c : withdrawalLine(std::string_view(record_).substr(withdrawFrom_))) destination_.send(c);
+  withdrawn();
+}
+
+void JournaledPrinterDevice::withdrawn() {
+  const uint64_t to = withdrawFrom_;
+  delivered_ = to;
+  deliveredBefore_ = std::min(deliveredBefore_, to);
+  takeover_ = std::min(takeover_, to);
+  record_.resize(to);
+  withdrawing_ = false;
+  if (journal_) journal_->withdrawn(to);
 }
 
 // The opening is journaled before the first byte goes, and each byte's
 // delivery as soon as the destination has it, so that a run cut off at any
 // moment leaves a journal that knows what the destination holds.
 void JournaledPrinterDevice::deliver(char c) {
-  if (!opened_) {
-    PrinterOpening opening = destination_.open();
-    if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino);
-    opened_ = true;
-  }
+  ensureOpened();
   try {
     destination_.send(c);
   } catch (...) {
@@ -50,6 +109,8 @@ void JournaledPrinterDevice::deliver(char c) {
     }
     throw;
   }
+  record_.resize(delivered_);
+  record_.push_back(c);
   ++delivered_;
   if (journal_) journal_->delivered(delivered_);
 }

@@ -22,16 +22,27 @@ class JournaledPrinterDevice : public PrinterDevice {
 
   void send(char c) override;
   PrinterOpening open() override { return destination_.open(); }
-  void close() override { destination_.close(); }
+  void close() override;
 
-  // The replay is over: sends what was held back, then writes through.
+  // The replay is over: withdraws what the destination holds beyond the
+  // stream printed now (answers were taken back), sends what was held back,
+  // then writes through.
   void release();
+  // The program is rebuilt from its first answer and prints the record from
+  // its start again, held back until release().
+  void restartStream();
+  // Where the current destination took over the stream (0 but for a resume
+  // that named a new destination).
+  void tookOverAt(uint64_t offset) { takeover_ = offset; }
 
   uint64_t streamOffset() const { return offset_; }
   uint64_t delivered() const { return delivered_; }
 
  private:
   void deliver(char c);
+  void ensureOpened();
+  void withdraw();   // the line on paper, then withdrawn()
+  void withdrawn();  // the stream is back at withdrawFrom_
 
   PrinterDevice& destination_;
   JournalWriter* journal_;
@@ -41,6 +52,12 @@ class JournaledPrinterDevice : public PrinterDevice {
   bool holding_;
   std::string held_;      // the stream from delivered_ on, during a replay
   bool opened_ = false;
+  uint64_t takeover_ = 0;
+  bool withdrawing_ = false;   // what was delivered from withdrawFrom_ on does not stand
+  uint64_t withdrawFrom_ = 0;
+  // The stream as the destinations hold it, up to delivered_, so that what
+  // is withdrawn can be named. A replay fills in what earlier runs delivered.
+  std::string record_;
 };
 
 }  // namespace tarnwick

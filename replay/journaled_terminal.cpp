@@ -1,5 +1,6 @@
 #include "replay/journaled_terminal.h"
 
+#include "console/keys.h"
 #include "journal/journal_writer.h"
 #include "replay/journaled_printer.h"
 
@@ -14,8 +15,28 @@ JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* j
 
 JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }
 
+namespace {
+
+// Ctrl-Z and Ctrl-Y take back and give back answers. What a key is, is
+// decided as it arrives: the journal notes the command, not the character.
+std::string command(std::string key) {
+  if (key.size() == 1 && key[0] == keys::kCtrlZ) return keys::special(keys::kUndo);
+  if (key.size() == 1 && key[0] == keys::kCtrlY) return keys::special(keys::kRedo);
+  return key;
+}
+
+}  // namespace
+
 void JournaledTerminal::keyDecoded(const std::string& key) {
-  if (journal_) journal_->key(key);
+  if (!journal_) return;
+  std::string taken = command(key);
+  if (keys::isUndo(taken)) {
+    journal_->undo();
+  } else if (keys::isRedo(taken)) {
+    journal_->redo();
+  } else {
+    journal_->key(key);
+  }
 }
 
 void JournaledTerminal::show(const Screen& screen, Caret caret) {
@@ -48,13 +69,13 @@ void JournaledTerminal::goLive() {
 std::string JournaledTerminal::pollKey() {
   std::string key;
   if (nextReplayed(key)) return key;
-  return terminal_.pollKey();
+  return command(terminal_.pollKey());
 }
 
 std::string JournaledTerminal::waitKey() {
   std::string key;
   if (nextReplayed(key)) return key;
-  return terminal_.waitKey();
+  return command(terminal_.waitKey());
 }
 
 void JournaledTerminal::pause(double seconds) {

@@ -24,6 +24,7 @@ bool checkDefeat(Battle& b) {
     console.endLine();
     console.endLine();
     console.writeLine("Strike any key to continue...");
+    console.questionAsked();
     waitForKey(b);
     clearBattleState(st);
     return true;

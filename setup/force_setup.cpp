@@ -33,6 +33,7 @@ constexpr Question kArmour{"Is the unit U)namored, in M)ail armor or P)late armo
 // other key (special keys included) is ignored without a sign.
 char ask(Battle& b, const Question& q) {
   b.console.writeLine(q.text);
+  b.console.questionAsked();
   while (true) {
     const std::string& key = waitForKey(b);
     for (int i = 0; i < q.count; ++i) {
