@@ -77,14 +77,21 @@ class FakeBackend : public TerminalBackend {
   Clock* clock_;
 };
 
-// Collects every byte; can be told to fail with a fault after some bytes.
+// Collects every byte; can be told to fail with a fault after some bytes,
+// and to be cut back as a file is (else it is paper, as a device is).
 class BufferPrinterDevice : public PrinterDevice {
  public:
   void send(char c) override {
     if (failAfter && bytes.size() >= *failAfter) raiseFault(failWith);
     bytes.push_back(c);
   }
+  bool cutBack(uint64_t count) override {
+    if (!cuttable || count > bytes.size()) return false;
+    bytes.resize(bytes.size() - count);
+    return true;
+  }
   std::string bytes;
+  bool cuttable = false;
   std::optional<size_t> failAfter;
   FaultKind failWith = FaultKind::DeviceFault;
 };

@@ -1,0 +1,329 @@
+// Taking an answer back and giving it again, or giving it back with Ctrl-Y,
+// leaves the run exactly as if neither had been pressed: the same state
+// (floats to the bit), generator, screen, caret and record. Taking it back
+// and answering otherwise gives what that other answer would have given
+// from the start, so the draws are the same and luck cannot be tried again.
+// Random key streams are played on in-memory devices with Ctrl-Z and Ctrl-Y
+// put in at random points.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/keys.h"
+#include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
+#include "program/undoable_battle.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "replay/record_delivery.h"
+#include "replay/record_withdrawal.h"
+#include "replay/undoable_terminal.h"
+#include "support/fake_terminal.h"
+#include "support/random_battle.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::BufferPrinterDevice;
+using testing::FakeBackend;
+using testing::KeysExhausted;
+using testing::SteppingClock;
+using testing::dump;
+using testing::randomKeys;
+
+const std::string kUndo(1, keys::kCtrlZ);
+const std::string kRedo(1, keys::kCtrlY);
+
+using Keys = std::vector<std::string>;
+
+Keys join(std::initializer_list<Keys> parts) {
+  Keys out;
+  for (const Keys& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Keys slice(const Keys& keys, size_t from, size_t to) { return Keys(keys.begin() + from, keys.begin() + to); }
+
+struct Outcome {
+  std::string state, screen, record;
+  uint32_t seed = 0;
+  int row = 0, column = 0;
+  Caret caret = Caret::Hidden;
+  bool ended = false;
+  size_t standing = 0;  // keys of the answers that stand at the end
+  size_t rejects = 0;   // reject sounds: two bells a quarter-tick apart are not told apart here
+
+  bool operator==(const Outcome& o) const {
+    return state == o.state && screen == o.screen && record == o.record && seed == o.seed && row == o.row &&
+           column == o.column && caret == o.caret && ended == o.ended;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << "state " << o.state << "\nscreen\n" << o.screen << "record\n" << o.record << "\nseed " << o.seed
+            << " caret " << o.row << ',' << o.column << ' ' << static_cast<int>(o.caret) << " ended " << o.ended;
+}
+
+// One run of the whole program, as main puts it together, on in-memory
+// devices; the record a file (cut back) or paper (`cuttable` false).
+struct ProgramRun {
+  ProgramRun(Keys keys, bool cuttable = true, size_t readingsBefore = 0) : clock(23, readingsBefore), backend(&clock) {
+    for (std::string& k : keys) backend.press(std::move(k));
+    device.cuttable = cuttable;
+  }
+
+  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, uint64_t delivered = 0) {
+    Keys replayKeys = resumed ? resumed->keys : Keys{};
+    JournaledPrinterDevice record(device, writer, delivered, !replayKeys.empty());
+    JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
+    JournaledTerminal terminal(backend, writer, replayKeys, &record);
+    UndoableTerminal undoable(terminal, &record);
+    UndoableBattle battle(undoable, journaledClock, record);
+    Outcome o;
+    try {
+      battle.play();
+      o.ended = true;
+      record.close();
+      if (writer) writer->finished();
+    } catch (const KeysExhausted&) {
+    }
+    o.state = dump(battle.state());
+    std::ostringstream screen;
+    for (int r = 1; r <= Screen::kRows; ++r) screen << battle.console().screen().rowText(r) << '\n';
+    o.screen = screen.str();
+    o.record = device.bytes;
+    o.seed = battle.random().seed();
+    o.row = backend.caretRow;
+    o.column = backend.caretColumn;
+    o.caret = backend.lastCaret;
+    o.standing = undoable.standing().size();
+    return o;
+  }
+
+  SteppingClock clock;
+  FakeBackend backend;
+  BufferPrinterDevice device;
+};
+
+Outcome play(const Keys& keys, bool cuttable = true) { return ProgramRun(keys, cuttable).play(); }
+
+// How many keys stand after Ctrl-Z pressed behind `keys`: the keys from
+// there to the end of `keys` are the ones it takes back.
+size_t standingAfterUndo(const Keys& keys) { return play(join({keys, {kUndo}})).standing; }
+
+// Random streams, each with answers taken back at a few random points.
+class UndoStreams : public ::testing::Test {
+ protected:
+  static constexpr unsigned kStreams = 40;
+  static constexpr size_t kKeys = 400;
+};
+
+TEST_F(UndoStreams, AnAnswerTakenBackAndGivenAgainLeavesAllAsIfNeverTakenBack) {
+  size_t takenBack = 0, acrossPrinting = 0;
+  for (unsigned seed = 1; seed <= kStreams; ++seed) {
+    SCOPED_TRACE("stream " + std::to_string(seed));
+    Keys keys = randomKeys(seed, kKeys);
+    std::mt19937 rng(seed * 104729);
+    for (bool file : {true, false}) {
+      Outcome whole = play(keys, file);
+      for (int point = 0; point < 3; ++point) {
+        size_t at = std::uniform_int_distribution<size_t>(0, keys.size())(rng);
+        Keys before = slice(keys, 0, at);
+        size_t back = standingAfterUndo(before);
+        SCOPED_TRACE("Ctrl-Z after key " + std::to_string(at) + ", back to key " + std::to_string(back));
+        if (back < at) ++takenBack;
+        if (back < at && play(before).record != play(slice(keys, 0, back)).record) ++acrossPrinting;
+        // Taken back and typed again.
+        EXPECT_EQ(play(join({before, {kUndo}, slice(keys, back, at), slice(keys, at, keys.size())}), file), whole);
+        // Taken back and given back.
+        EXPECT_EQ(play(join({before, {kUndo, kRedo}, slice(keys, at, keys.size())}), file), whole);
+        // Taken back twice and given back twice.
+        EXPECT_EQ(play(join({before, {kUndo, kUndo, kRedo, kRedo}, slice(keys, at, keys.size())}), file), whole);
+      }
+    }
+  }
+  // The points must have reached what the test is about.
+  EXPECT_GT(takenBack, kStreams * 3);
+  EXPECT_GT(acrossPrinting, 0u);
+}
+
+TEST_F(UndoStreams, AnAnswerTakenBackAndAnsweredOtherwiseIsAsIfSoAnsweredFromTheStart) {
+  size_t differed = 0;
+  for (unsigned seed = 1; seed <= kStreams; ++seed) {
+    SCOPED_TRACE("stream " + std::to_string(seed));
+    Keys keys = randomKeys(seed, kKeys);
+    Keys other = randomKeys(seed + 1000, kKeys / 2);
+    std::mt19937 rng(seed * 7907);
+    for (int point = 0; point < 3; ++point) {
+      size_t at = std::uniform_int_distribution<size_t>(0, keys.size())(rng);
+      Keys before = slice(keys, 0, at);
+      size_t back = standingAfterUndo(before);
+      SCOPED_TRACE("Ctrl-Z after key " + std::to_string(at) + ", back to key " + std::to_string(back));
+      Outcome fromTheStart = play(join({slice(keys, 0, back), other}));
+      Outcome undone = play(join({before, {kUndo}, other}));
+      EXPECT_EQ(undone, fromTheStart);
+      // What could be given back is gone once another answer is given.
+      EXPECT_EQ(play(join({before, {kUndo}, other, {kRedo}})), undone);
+      if (undone.record != play(keys).record) ++differed;
+    }
+  }
+  EXPECT_GT(differed, 0u);
+}
+
+// On paper the withdrawn lines cannot go: one line says which they are, and
+// the lines that stand follow it.
+TEST(UndoRecord, PaperGetsALineNamingTheWithdrawnExchangeThenTheNewOne) {
+  const Keys setUp = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m",
+                      "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+  const Keys firstExchange = {"d", "2", "u"};
+  Keys keys = join({setUp, firstExchange, {"y", " "}});
+  Outcome printed = play(keys, false);
+  size_t heading = printed.record.find("\r\n") + 2;
+  std::string firstLine = printed.record.substr(heading);
+  ASSERT_EQ(firstLine.substr(0, 10), "[ 1] Open ");
+
+  // At the end question: back before the summary, back over "y", then "n".
+  Outcome paper = play(join({keys, {kUndo, kUndo}, {"n", " "}}), false);
+  Outcome standing = play(join({setUp, firstExchange, {"n", " "}}), false);
+  EXPECT_EQ(paper.screen, standing.screen);
+  EXPECT_EQ(paper.record, printed.record + "Withdrawn: [ 1]\r\n" + standing.record.substr(heading));
+  // A file is cut back instead: it holds only what stands.
+  EXPECT_EQ(play(join({keys, {kUndo, kUndo}, {"n", " "}}), true).record, standing.record);
+  // Nothing is printed twice when the same answer comes again.
+  EXPECT_EQ(play(join({keys, {kUndo, kUndo}, {"y", " "}}), false).record, printed.record);
+}
+
+TEST(UndoRecord, TheWithdrawalLineNamesEachKindOfRecordLine) {
+  struct Case {
+    const char* withdrawn;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"[ 3] Close |S  100 |P  9.9\r\n", "Withdrawn: [ 3]\r\n"},
+      {"[ 3] Close |S    0\r\nSide 1 is defeated.\r\n", "Withdrawn: [ 3], Side 1 is defeated.\r\n"},
+      {"          Side 1:A                          Side 2:B\r\n", "Withdrawn: the heading\r\n"},
+      // An exchange from the 100th on takes two lines: they are one line of the record.
+      {"[%100]\r\n     Close |S  100\r\n", "Withdrawn: [%100]\r\n"},
+      // Paper that stopped in the middle of a line (a printer fault).
+      {"[ 4] Open  |S  1", "\r\nWithdrawn: [ 4]\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withdrawalLine(c.withdrawn), c.line) << c.withdrawn;
+}
+
+TEST(UndoKeys, NothingToTakeBackOrGiveBackIsRefusedWithTheRejectSound) {
+  // At the first title there is nothing to take back; before any Ctrl-Z
+  // nothing to give back. Neither is "any key" at the title.
+  for (const std::string& key : {kUndo, kRedo}) {
+    ProgramRun run({key});
+    Outcome o = run.play();
+    EXPECT_EQ(run.backend.bellTimes.size(), 1u) << "the reject sound";
+    EXPECT_NE(o.screen.find("Tarnwick"), std::string::npos);
+    EXPECT_EQ(o.standing, 0u);
+  }
+}
+
+TEST(UndoKeys, ALineEntryGoesBackToAsFirstAskedThenToTheAnswerBefore) {
+  const Keys toName = {" ", "n"};
+  Outcome asked = play(toName);
+  // Half typed, or refused with "?Redo from start": back to the empty entry.
+  for (const Keys& typed : {Keys{"O", "r", "c"}, Keys{"\"", "a", "\"", "b", "\r"}}) {
+    EXPECT_EQ(play(join({toName, typed, {kUndo}})), asked);
+  }
+  // Nothing typed since it was asked: back to the record question.
+  EXPECT_EQ(play(join({toName, {kUndo}})), play({" "}));
+  // Insert mode and the caret come back as they were.
+  Keys insert = join({toName, {"O", "r", keys::special(keys::kLeft), keys::special(keys::kInsert)}});
+  Outcome half = play(insert);
+  EXPECT_EQ(half.caret, Caret::Block);
+  EXPECT_EQ(play(join({insert, {"c", kUndo, "O", "r", keys::special(keys::kLeft), keys::special(keys::kInsert)}})),
+            half);
+}
+
+TEST(UndoKeys, ARestartTakenBackAndRedoneKeepsItsSeedTime) {
+  // Side 1 of size 0 falls at the first distant exchange.
+  const Keys toDefeat = {" ", "n", "A", "\r", "0", "\r", "c", "c", "y", "m", "B", "\r", "9", "\r",
+                         "i", "c", "y", "m", "d", "2", "u", "y", " "};
+  Keys restarted = join({toDefeat, {" "}});
+  Outcome title = play(restarted);
+  ASSERT_NE(title.screen.find("Tarnwick"), std::string::npos);
+  // The clock moves on at every reading: a restart that read it again would seed otherwise.
+  Outcome back = play(join({restarted, {kUndo}}));
+  EXPECT_NE(back.screen.find("Side 1 is defeated."), std::string::npos);
+  EXPECT_EQ(play(join({restarted, {kUndo, kRedo}})), title);
+  EXPECT_EQ(play(join({restarted, {kUndo, " "}})), title);
+}
+
+// A battle cut off after answers were taken back resumes at the point
+// undone to, with the same answers to give back.
+class UndoResume : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarnwick-undo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::string folder_;
+};
+
+TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  size_t checked = 0;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("stream " + std::to_string(seed));
+    Keys keys = randomKeys(seed, 300);
+    std::mt19937 rng(seed * 31);
+    size_t at = std::uniform_int_distribution<size_t>(1, keys.size())(rng);
+    Keys first = join({slice(keys, 0, at), {kUndo, kUndo}});
+    Keys rest = join({{kRedo}, slice(keys, at, keys.size())});
+    Outcome whole = play(join({first, rest}));
+
+    std::string path;
+    Outcome cut;
+    {
+      ProgramRun run(first);
+      std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
+      path = writer->path();
+      cut = run.play(writer.get());
+    }
+    if (cut.ended) continue;
+    auto read = readJournal(path, "test");
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read));
+    JournalContents journal = std::get<JournalContents>(read);
+    EXPECT_EQ(journal.keys.size(), first.size()) << "Ctrl-Z journaled like a key";
+    ProgramRun next(rest, true, journal.times.size());
+    next.device.bytes = cut.record;
+    uint64_t delivered = deliveredSoFar(journal);
+    EXPECT_EQ(delivered, cut.record.size());
+    std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(journal);
+    EXPECT_EQ(next.play(writer.get(), &journal, delivered), whole);
+    ++checked;
+  }
+  EXPECT_GT(checked, 10u);
+}
+
+// A journal written before Ctrl-Z meant anything holds it as a key: it
+// replays as the control character it was then, ignored or refused.
+TEST_F(UndoResume, ACtrlZJournaledAsAKeyStaysAKey) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
+  for (const char* k : {" ", "n", "A", "\x1a", "b"}) writer->key(k);
+  std::string path = writer->path();
+  writer.reset();
+  JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
+  ProgramRun next({});
+  writer = JournalWriter::reopen(journal);
+  Outcome o = next.play(writer.get(), &journal, 0);
+  EXPECT_NE(o.screen.find("Name side 1               ->? Ab"), std::string::npos) << o.screen;
+}
+
+}  // namespace
+}  // namespace tarnwick
