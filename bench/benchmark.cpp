@@ -11,7 +11,10 @@
 //                screens shown;
 //   memory       peak RSS of that battle, against floor_curses;
 //   resume       exec of --resume until the screen a battle of 10,000 keys
-//                was killed at is back, against a limit of one second.
+//                was killed at is back, against a limit of one second;
+//   undo, redo   in that resumed battle, Ctrl-Z at its end question until
+//                the results prompt before it is back, and Ctrl-Y until
+//                the end question is, against a limit of 10 ms each.
 //
 // Start-up and keystrokes are measured with the journal on and off, against
 // the same floor; the rest with it on. Every run journals into a folder of
@@ -62,6 +65,7 @@ constexpr milliseconds kEndLimit{10000};
 // holds as many once that many battles have ended.
 constexpr int kKeptJournals = 20;
 constexpr double kResumeLimitMs = 1000;
+constexpr double kUndoLimitMs = 10;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
@@ -264,6 +268,38 @@ double tarnwickResume(const Settings& s, const CutOffJournal& journal) {
   return millisecondsBetween(session.started(), drawn);
 }
 
+// Ctrl-Z and Ctrl-Y, over and over, in the battle resumed at its end
+// question: each until the screen it brings back is fully drawn. The first
+// pair, untimed, learns the screen Ctrl-Z brings back.
+void tarnwickUndoRedo(const Settings& s, const CutOffJournal& journal, std::vector<double>& undo,
+                      std::vector<double>& redo) {
+  restoreJournal(journal);
+  PtySession session({s.program, "--resume", journal.path, "--journal-dir", journalFolder}, s.term, directory);
+  auto isCutOffScreen = [&](const TerminalModel& screen) { return screen.cells() == journal.screen; };
+  session.waitUntil(isCutOffScreen, kEndLimit, "the screen of the resumed battle");
+  session.send("\x1a");
+  session.waitUntil([&](const TerminalModel& screen) { return screen.cells() != journal.screen; }, kEndLimit,
+                    "the screen of the answer taken back");
+  session.drain(milliseconds(100));
+  const std::vector<char> undone = session.screen().cells();
+  session.send("\x19");
+  session.waitUntil(isCutOffScreen, kEndLimit, "the screen of the answer given back");
+  for (int i = 0; i < s.resumeRuns * 3; ++i) {
+    Clock::time_point sent = Clock::now();
+    session.send("\x1a");
+    Clock::time_point drawn = session.waitUntil(
+        [&](const TerminalModel& screen) { return screen.cells() == undone; }, kEndLimit, "the answer taken back");
+    undo.push_back(millisecondsBetween(sent, drawn));
+    sent = Clock::now();
+    session.send("\x19");
+    drawn = session.waitUntil(isCutOffScreen, kEndLimit, "the answer given back");
+    redo.push_back(millisecondsBetween(sent, drawn));
+  }
+  kill(session.pid(), SIGKILL);
+  expectStatus(session.finish(kEndLimit), 128 + SIGKILL, "resumed tarnwick after SIGKILL");
+  restoreJournal(journal);
+}
+
 // ---- the table ----
 
 std::string figure(double v, int decimals) {
@@ -367,12 +403,15 @@ int run(int argc, char** argv) {
   tarnwickResume(s, cutOff);  // untimed, as the first start-ups are
   std::vector<double> resumeTimes;
   for (int i = 0; i < s.resumeRuns; ++i) resumeTimes.push_back(tarnwickResume(s, cutOff));
+  std::vector<double> undoTimes, redoTimes;
+  tarnwickUndoRedo(s, cutOff, undoTimes, redoTimes);
 
   Spread onStartup = spreadOf(onStart), offStartup = spreadOf(offStart), startFloor = spreadOf(floorStart),
          startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
   Spread resume = spreadOf(resumeTimes);
+  Spread undo = spreadOf(undoTimes), redo = spreadOf(redoTimes);
   std::printf(kHeadingFormat, "measure", "tarnwick", "floor", "ratio", "target");
   row("start-up to title (ms), journal on", withSpread(onStartup, 2), withSpread(startFloor, 2),
       onStartup.median / startFloor.median, 1.5);
@@ -391,6 +430,8 @@ int run(int argc, char** argv) {
   row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
   limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
            kResumeLimitMs, "< 1 s");
+  limitRow("undo, Ctrl-Z in it (ms)", withSpread(undo, 2), undo.median, kUndoLimitMs, "< 10 ms");
+  limitRow("redo, Ctrl-Y in it (ms)", withSpread(redo, 2), redo.median, kUndoLimitMs, "< 10 ms");
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
@@ -408,9 +449,10 @@ int run(int argc, char** argv) {
               "each;\n"
               "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "
               "SIGKILL\n"
-              "(%zu typing and erasing a name, %zu the title, the set-up and %d exchanges).\n",
+              "(%zu typing and erasing a name, %zu the title, the set-up and %d exchanges); undo and redo %zu "
+              "of each.\n",
               s.startRuns, kKeptJournals, onKeys.count, s.battles, s.exchanges, resume.count, cutOff.keys,
-              cutOff.nameKeys, cutOff.keys - cutOff.nameKeys, s.exchanges);
+              cutOff.nameKeys, cutOff.keys - cutOff.nameKeys, s.exchanges, undo.count);
   return 0;
 }
 
