@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/keys.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
@@ -131,6 +132,10 @@ const DamageCase kDamageCases[] = {
      "damaged at line 10 (delivered record goes backwards)", true},
     {"UndeliveredBeyondDelivered", [](auto& l) { l.push_back(line("undelivered 900")); }, Kind::Damaged,
      "damaged at line 10 (undelivered record beyond what was delivered)", true},
+    {"WithdrawnBeyondDelivered", [](auto& l) { l.push_back(line("withdrawn 8")); }, Kind::Damaged,
+     "damaged at line 10 (withdrawn record beyond what was delivered)", true},
+    {"UndoWithAField", [](auto& l) { l.push_back(line("undo 1a")); }, Kind::Damaged,
+     "damaged at line 10 (malformed undo record)", true},
     {"CarriageReturnAddedToALine", [](auto& l) { l[3].insert(l[3].size() - 1, "\r"); }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
     {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum",
@@ -181,6 +186,31 @@ TEST_P(JournalDamageTest, IsReportedInOneLineAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalDamageTest, ::testing::ValuesIn(kDamageCases));
+
+// Ctrl-Z and Ctrl-Y come back among the keys, in their places, as the
+// commands they were; a withdrawal sets the record back, and the record
+// then goes on from there.
+TEST_F(JournalReaderTest, UndoRedoAndWithdrawalsReadBackInTheirPlaces) {
+  JournalOptions options;
+  options.printerTarget = "record.txt";
+  auto writer = JournalWriter::create(dir_.string(), kVersion, options);
+  writer->key("a");
+  writer->delivered(80);
+  writer->undo();
+  writer->key("\x1a");  // a Ctrl-Z journaled before it took anything back
+  writer->withdrawn(40);
+  writer->redo();
+  writer->delivered(60);
+  const std::string path = writer->path();
+  writer.reset();  // lets go of the lock
+  auto read = readJournal(path, kVersion);
+  ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
+  const JournalContents& c = std::get<JournalContents>(read);
+  const std::vector<std::string> keys = {"a", keys::special(keys::kUndo), "\x1a", keys::special(keys::kRedo)};
+  EXPECT_EQ(c.keys, keys);
+  ASSERT_EQ(c.destinations.size(), 1u);
+  EXPECT_EQ(c.destinations[0].delivered, 60u);
+}
 
 TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
   ASSERT_EQ(::mkfifo(path("fifo.journal").c_str(), 0600), 0);
