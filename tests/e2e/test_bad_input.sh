@@ -28,7 +28,8 @@ paste_text() {
 }
 
 # Each group is sent on its own, so its bytes arrive together, as a terminal
-# delivers one key press or one paste.
+# delivers one key press or one paste. Ctrl-Z and Ctrl-Y are not among them:
+# they take an answer back and give it back (test_undo.sh).
 STRAY_GROUPS=(
   "1b"                       # Esc alone (the next Esc begins a sequence)
   "1b 5b 39 39 7e"           # an unknown CSI sequence
@@ -36,7 +37,7 @@ STRAY_GROUPS=(
   "1b 5b 31 3b c3 a9"        # a sequence cut by a two-byte character
   "1b 4f 5a"                 # an unknown SS3 sequence
   "$UP" "$F1"                # keys without a character
-  "00" "7f" "08" "09" "0d" "0a" "03" "1a" "1c" "01 02 1e 1f"
+  "00" "7f" "08" "09" "0d" "0a" "03" "1c" "01 02 1e 1f"
   "c3 a9" "e2 82 ac" "f0 9f 98 80"   # é € and an emoji
   "ff" "fe fe" "80 bf" "c3" "f0 9f"  # bytes that are no UTF-8 character
 )

@@ -284,12 +284,13 @@ TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
     size_t at = std::uniform_int_distribution<size_t>(1, keys.size())(rng);
     Keys first = join({slice(keys, 0, at), {kUndo, kUndo}});
     Keys rest = join({{kRedo}, slice(keys, at, keys.size())});
-    Outcome whole = play(join({first, rest}));
+    const bool file = seed % 2 == 0;  // else paper, whose withdrawal waits
+    Outcome whole = play(join({first, rest}), file);
 
     std::string path;
     Outcome cut;
     {
-      ProgramRun run(first);
+      ProgramRun run(first, file);
       std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
       path = writer->path();
       cut = run.play(writer.get());
@@ -299,7 +300,7 @@ TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
     ASSERT_TRUE(std::holds_alternative<JournalContents>(read));
     JournalContents journal = std::get<JournalContents>(read);
     EXPECT_EQ(journal.keys.size(), first.size()) << "Ctrl-Z journaled like a key";
-    ProgramRun next(rest, true, journal.times.size());
+    ProgramRun next(rest, file, journal.times.size());
     next.device.bytes = cut.record;
     uint64_t delivered = deliveredSoFar(journal);
     EXPECT_EQ(delivered, cut.record.size());
