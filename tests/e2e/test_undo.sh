@@ -55,12 +55,8 @@ set_up_north_and_south() {
   check "$CTX: cavalry" wait_last "$Q_ORDER"
   expect_eq "$CTX: cavalry echoed" "$(screen_text | grep -c '^Cavalry$')" 1
   send_keys c y m
-  check "$CTX: side 2 name prompt" wait_entry "$(entry_row "Name side 2")"
-  send_text South
-  send_keys Enter
-  check "$CTX: side 2 size prompt" wait_entry "$(entry_row "Enter size of force")"
-  send_text 120
-  send_keys Enter i c y m
+  name_and_size 2 South 120
+  send_keys i c y m
   check "$CTX: exchange question" wait_last "$Q_EXCHANGE"
 }
 
@@ -84,19 +80,39 @@ close_exchange_all_n() {
   check "$CTX: end question" wait_last "$END_QUESTION"
 }
 
+# Side S named NAME, with SIZE troops typed, each entry waited for.
+name_and_size() {
+  check "$CTX: name prompt of side $1" wait_entry "$(entry_row "Name side $1")"
+  send_text "$2"
+  send_keys Enter
+  check "$CTX: size prompt of side $1" wait_entry "$(entry_row "Enter size of force")"
+  send_text "$3"
+  send_keys Enter
+}
+
+# From the results prompt (the keys KEYS... sent first) to the end question.
+results_then_end_question() {
+  [ $# -gt 0 ] && send_keys "$@"
+  check "$CTX: results prompt" wait_last "$RESULTS"
+  send_keys Space
+  check "$CTX: end question" wait_last "$END_QUESTION"
+}
+
+# The second exchange, close, and E.
+close_exchange_then_end() {
+  send_keys x
+  check "$CTX: second exchange question" wait_last "$Q_EXCHANGE"
+  close_exchange_all_n
+  send_keys e
+  expect_eq "$CTX: ended" "$(wait_exit)" 0
+}
+
 # --------------------------------------------- the reference, without mistakes
 CTX=reference
 start_program 80 25 --time "$TIME" --printer "$DIR/reference.txt" --no-journal
 set_up_north_and_south
-send_keys d 2 u n
-check "$CTX: results prompt" wait_last "$RESULTS"
-send_keys Space
-check "$CTX: end question" wait_last "$END_QUESTION"
-send_keys x
-check "$CTX: second exchange question" wait_last "$Q_EXCHANGE"
-close_exchange_all_n
-send_keys e
-expect_eq "$CTX: ended" "$(wait_exit)" 0
+results_then_end_question d 2 u n
+close_exchange_then_end
 REFERENCE_LINES=$(wc -l <"$DIR/reference.txt")
 expect_eq "$CTX: heading and two exchange lines" "$REFERENCE_LINES" 3
 
@@ -105,10 +121,7 @@ CTX=file
 UNDO=1
 start_program 80 25 --time "$TIME" --printer "$DIR/record.txt"
 set_up_north_and_south
-send_keys d 2 u y
-check "$CTX: results prompt" wait_last "$RESULTS"
-send_keys Space
-check "$CTX: end question" wait_last "$END_QUESTION"
+results_then_end_question d 2 u y
 check "$CTX: the exchange line printed" poll_until 10 0.05 '[ "$(wc -l <"$DIR/record.txt")" -eq 2 ]'
 send_keys C-z
 check "$CTX: back before the summary" wait_last "$RESULTS"
@@ -119,14 +132,8 @@ send_keys C-y
 check "$CTX: given back" wait_last "$RESULTS"
 send_keys C-z n
 check "$CTX: results after the other answer" wait_last "$RESULTS"
-send_keys C-y
-send_keys Space
-check "$CTX: end question" wait_last "$END_QUESTION"
-send_keys x
-check "$CTX: second exchange question" wait_last "$Q_EXCHANGE"
-close_exchange_all_n
-send_keys e
-expect_eq "$CTX: ended" "$(wait_exit)" 0
+results_then_end_question C-y
+close_exchange_then_end
 check "$CTX: the record is that of the answers that stand" cmp "$DIR/record.txt" "$DIR/reference.txt"
 
 # ------------------------------------------ paper: a line withdraws the exchange
@@ -135,20 +142,9 @@ UNDO=
 # The command prints only at the end of its input, as a spooler does.
 start_program 80 25 --time "$TIME" --printer-command "cat >$(printf '%q' "$DIR/spool.tmp"); mv $(printf '%q' "$DIR/spool.tmp") $(printf '%q' "$DIR/paper.txt")" --no-journal
 set_up_north_and_south
-send_keys d 2 u y
-check "$CTX: results prompt" wait_last "$RESULTS"
-send_keys Space
-check "$CTX: end question" wait_last "$END_QUESTION"
-FIRST_LINE=$(screen_row 8)
-send_keys C-z C-z n
-check "$CTX: results after the other answer" wait_last "$RESULTS"
-send_keys Space
-check "$CTX: end question" wait_last "$END_QUESTION"
-send_keys x
-check "$CTX: second exchange question" wait_last "$Q_EXCHANGE"
-close_exchange_all_n
-send_keys e
-expect_eq "$CTX: ended" "$(wait_exit)" 0
+results_then_end_question d 2 u y
+results_then_end_question C-z C-z n
+close_exchange_then_end
 check "$CTX: the command printed" wait_file "$DIR/paper.txt"
 expect_eq "$CTX: five lines on paper" "$(wc -l <"$DIR/paper.txt")" 5
 expect_eq "$CTX: the heading" "$(sed -n 1p "$DIR/paper.txt")" "$(sed -n 1p "$DIR/reference.txt")"
@@ -162,18 +158,10 @@ CTX=defeat
 start_program 80 25 --time "$TIME" --printer "$DIR/defeat.txt"
 check "$CTX: title" wait_row 10 "$(at_column 20 "Tarnwick")"
 send_keys Space y
-check "$CTX: name prompt" wait_entry "$(entry_row "Name side 1")"
-send_text Few
-send_keys Enter
-check "$CTX: size prompt" wait_entry "$(entry_row "Enter size of force")"
-send_text 0
-send_keys Enter c c y m
-check "$CTX: side 2 name prompt" wait_entry "$(entry_row "Name side 2")"
-send_text Many
-send_keys Enter
-check "$CTX: side 2 size prompt" wait_entry "$(entry_row "Enter size of force")"
-send_text 50
-send_keys Enter i c y m d 2 u y
+name_and_size 1 Few 0
+send_keys c c y m
+name_and_size 2 Many 50
+send_keys i c y m d 2 u y
 check "$CTX: results prompt" wait_last "$RESULTS"
 send_keys Space
 check "$CTX: the defeat" wait_row 16 "$CONTINUE"
@@ -200,12 +188,7 @@ J=$E2E_ROOT/journals
 start_program 80 25 --time "$TIME" --printer "$DIR/resumed.txt" --journal-dir "$J"
 check "$CTX: title" wait_row 10 "$(at_column 20 "Tarnwick")"
 send_keys Space n
-check "$CTX: name prompt" wait_entry "$(entry_row "Name side 1")"
-send_text North
-send_keys Enter
-check "$CTX: size prompt" wait_entry "$(entry_row "Enter size of force")"
-send_text 100
-send_keys Enter
+name_and_size 1 North 100
 check "$CTX: type question" wait_last "$Q_TYPE"
 send_keys i
 check "$CTX: order question" wait_last "$Q_ORDER"
