@@ -21,11 +21,11 @@ void JournaledPrinterDevice::send(char c) {
       return;
     }
     // The program now prints otherwise than the paper shows: the lines from
-    // where the answers were taken back are withdrawn and printed as they are now.
-    std::string again = record_.substr(withdrawFrom_, index - withdrawFrom_);
-    withdraw();
-    for (char a : again) deliver(a);
+    // here on are withdrawn, and this one is printed again as it is now.
+    withdrawFromLineOf(index);
   }
+  // Past what paper shows, having printed it all again as it was.
+  withdrawing_ = false;
   if (holding_) {
     held_.push_back(c);
     return;
@@ -61,8 +61,19 @@ void JournaledPrinterDevice::release() {
 }
 
 void JournaledPrinterDevice::close() {
-  if (withdrawing_) withdraw();  // the record ends with only what stands
+  if (withdrawing_ && offset_ < delivered_) withdrawFromLineOf(offset_);  // the record ends with only what stands
   destination_.close();
+}
+
+// Withdraws the paper's lines from the one that holds stream byte `index`
+// (none before withdrawFrom_), and prints that line up to `index` again.
+void JournaledPrinterDevice::withdrawFromLineOf(uint64_t index) {
+  uint64_t from = index;
+  while (from > withdrawFrom_ && record_[from - 1] != '\n') --from;
+  std::string again = record_.substr(from, index - from);
+  withdrawFrom_ = from;
+  withdraw();
+  for (char a : again) deliver(a);
 }
 
 void JournaledPrinterDevice::ensureOpened() {

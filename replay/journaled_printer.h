@@ -41,6 +41,7 @@ class JournaledPrinterDevice : public PrinterDevice {
  private:
   void deliver(char c);
   void ensureOpened();
+  void withdrawFromLineOf(uint64_t index);
   void withdraw();   // the line on paper, then withdrawn()
   void withdrawn();  // the stream is back at withdrawFrom_
 

@@ -197,8 +197,17 @@ TEST(UndoRecord, PaperGetsALineNamingTheWithdrawnExchangeThenTheNewOne) {
   EXPECT_EQ(paper.record, printed.record + "Withdrawn: [ 1]\r\n" + standing.record.substr(heading));
   // A file is cut back instead: it holds only what stands.
   EXPECT_EQ(play(join({keys, {kUndo, kUndo}, {"n", " "}}), true).record, standing.record);
-  // Nothing is printed twice when the same answer comes again.
+  // Nothing is printed twice when the same answer comes again, to the end.
   EXPECT_EQ(play(join({keys, {kUndo, kUndo}, {"y", " "}}), false).record, printed.record);
+  EXPECT_EQ(play(join({keys, {kUndo, kUndo}, {"y", " ", "e"}}), false).record, printed.record);
+  // Taken back to before the record question and answered "N": what was
+  // printed is withdrawn at the end at the latest.
+  const Keys side = {"c", "c", "y", "m"};
+  Outcome none = play(join({keys, Keys(30, kUndo), {" ", "n", "A", "\r", "1", "0", "0", "\r"}, side, {"B", "\r", "9", "\r"},
+                            side, {"d", "2", "u", "y", " ", "e"}}),
+                      false);
+  ASSERT_TRUE(none.ended);
+  EXPECT_EQ(none.record, printed.record + "Withdrawn: the heading, [ 1]\r\n");
 }
 
 TEST(UndoRecord, TheWithdrawalLineNamesEachKindOfRecordLine) {
