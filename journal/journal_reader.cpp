@@ -97,7 +97,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (!offset) return "malformed withdrawn record";
     JournalDestination& d = c.destinations.back();
     if (d.delivered && *offset > *d.delivered) return "withdrawn record beyond what was delivered";
-    if (*offset < d.streamOffset) d.streamOffset = *offset;
+    // Below where the destination took over, what it took goes on from there.
     d.delivered = offset;
   } else if (type == "time") {
     std::optional<TimeOfDay> t;
@@ -127,7 +127,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) offset = parseUnsigned(f[1]);
     if (!offset) return "malformed delivered record";
     JournalDestination& d = c.destinations.back();
-    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered)) {
+    if (*offset < d.delivered.value_or(d.streamOffset)) {
       return "delivered record goes backwards";
     }
     d.delivered = offset;

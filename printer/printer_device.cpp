@@ -88,13 +88,12 @@ void FilePrinterDevice::send(char c) {
   raiseFault(writeFault(error));
 }
 
-bool FilePrinterDevice::cutBack(uint64_t count) {
+bool FilePrinterDevice::cutTo(uint64_t size) {
   open();
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (count > size) return false;
-  if (::ftruncate(fd_, static_cast<off_t>(size - count)) != 0) raiseFault(writeFault(errno));
+  if (static_cast<uint64_t>(st.st_size) > size && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    raiseFault(writeFault(errno));
   return true;
 }
 

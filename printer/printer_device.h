@@ -29,9 +29,10 @@ class PrinterDevice {
   // taken: a reader that went away with bytes still in its pipe, or a
   // command that never ran.
   virtual uint64_t untaken() const { return 0; }
-  // Takes the last `count` bytes off the destination when it can (a regular
-  // file); false where paper cannot be unprinted (a device, a pipe, a command).
-  virtual bool cutBack(uint64_t count) { (void)count; return false; }
+  // Cuts the destination back to `size` bytes when it can (a regular file
+  // longer than that; one no longer is left alone); false where paper cannot
+  // be unprinted (a device, a pipe, a command).
+  virtual bool cutTo(uint64_t size) { (void)size; return false; }
   // Who takes the keys that arrive while the destination is waited for.
   void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
   // Flush and close (waits for a command to finish). Safe to call twice.
@@ -50,7 +51,7 @@ class FilePrinterDevice : public PrinterDevice {
   PrinterOpening open() override;
   void close() override;
   uint64_t untaken() const override { return untaken_; }
-  bool cutBack(uint64_t count) override;
+  bool cutTo(uint64_t size) override;
 
  private:
   std::string path_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "chance/clock.h"
 #include "journal/journal_contents.h"
@@ -29,6 +30,8 @@ struct JournalSetUp {
   int width = 80;
   uint64_t delivered = 0;
   uint64_t takeover = 0;  // where the record's current destination took it over
+  // A record file's size and the stream offset it stands for, as the journal knows them.
+  std::optional<std::pair<int64_t, uint64_t>> anchor;
   std::string trouble;  // why no journal is kept, for stderr at the end
 };
 

@@ -113,6 +113,7 @@ int run(const Options& options) {
   JournalWriter* writer = journal.writer.get();
   JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty());
   record.tookOverAt(journal.takeover);
+  if (journal.anchor) record.anchoredAt(journal.anchor->first, journal.anchor->second);
   JournaledClock clock(systemClock, writer, std::move(times));
   JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
   UndoableTerminal undoable(terminal, &record);

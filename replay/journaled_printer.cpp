@@ -52,7 +52,10 @@ void JournaledPrinterDevice::release() {
     record_.resize(delivered_);
     if (withdrawFrom_ >= takeover_) {
       ensureOpened();
-      if (destination_.cutBack(delivered_ - withdrawFrom_)) withdrawn();
+      if (anchor_) {
+        int64_t size = anchor_->size + static_cast<int64_t>(withdrawFrom_) - static_cast<int64_t>(anchor_->offset);
+        if (size >= 0 && destination_.cutTo(static_cast<uint64_t>(size))) withdrawn();
+      }
     }
   }
   std::string held;
@@ -81,6 +84,7 @@ void JournaledPrinterDevice::ensureOpened() {
   PrinterOpening opening = destination_.open();
   if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino);
   opened_ = true;
+  if (!anchor_ && opening.startSize >= 0) anchor_ = Anchor{opening.startSize, delivered_};
 }
 
 // Journaled once it is made: a run cut off in between makes it again when

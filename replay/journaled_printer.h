@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "printer/printer_device.h"
@@ -34,6 +35,10 @@ class JournaledPrinterDevice : public PrinterDevice {
   // Where the current destination took over the stream (0 but for a resume
   // that named a new destination).
   void tookOverAt(uint64_t offset) { takeover_ = offset; }
+  // A file's size that stands for a stream offset, as the journal knows it
+  // (else as this run finds it when it opens the file): what it is cut back
+  // to follows from it, so that a cut made again after a resume cuts nothing more.
+  void anchoredAt(int64_t size, uint64_t offset) { anchor_ = Anchor{size, offset}; }
 
   uint64_t streamOffset() const { return offset_; }
   uint64_t delivered() const { return delivered_; }
@@ -54,6 +59,11 @@ class JournaledPrinterDevice : public PrinterDevice {
   std::string held_;      // the stream from delivered_ on, during a replay
   bool opened_ = false;
   uint64_t takeover_ = 0;
+  struct Anchor {
+    int64_t size;
+    uint64_t offset;
+  };
+  std::optional<Anchor> anchor_;
   bool withdrawing_ = false;   // what was delivered from withdrawFrom_ on does not stand
   uint64_t withdrawFrom_ = 0;
   // The stream as the destinations hold it, up to delivered_, so that what

@@ -72,10 +72,26 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
             << " caret " << o.row << ',' << o.column << ' ' << static_cast<int>(o.caret) << " ended " << o.ended;
 }
 
+// Notes, for every byte of the record, how many keys the program had taken.
+class NotingPrinterDevice : public BufferPrinterDevice {
+ public:
+  explicit NotingPrinterDevice(const FakeBackend& backend, size_t keys) : backend_(backend), keys_(keys) {}
+  void send(char c) override {
+    BufferPrinterDevice::send(c);
+    keysTaken.push_back(keys_ - backend_.keys.size());
+  }
+  std::vector<size_t> keysTaken;
+
+ private:
+  const FakeBackend& backend_;
+  size_t keys_;
+};
+
 // One run of the whole program, as main puts it together, on in-memory
 // devices; the record a file (cut back) or paper (`cuttable` false).
 struct ProgramRun {
-  ProgramRun(Keys keys, bool cuttable = true, size_t readingsBefore = 0) : clock(23, readingsBefore), backend(&clock) {
+  ProgramRun(Keys keys, bool cuttable = true, size_t readingsBefore = 0)
+      : clock(23, readingsBefore), backend(&clock), device(backend, keys.size()) {
     for (std::string& k : keys) backend.press(std::move(k));
     device.cuttable = cuttable;
   }
@@ -110,14 +126,24 @@ struct ProgramRun {
 
   SteppingClock clock;
   FakeBackend backend;
-  BufferPrinterDevice device;
+  NotingPrinterDevice device;
 };
+
+// The points in `keys` just after a record line was printed.
+std::vector<size_t> printingPoints(const Keys& keys) {
+  ProgramRun run(keys);
+  run.play();
+  std::vector<size_t> points;
+  for (size_t i = 0; i < run.device.bytes.size(); ++i)
+    if (run.device.bytes[i] == '\n') points.push_back(run.device.keysTaken[i]);
+  return points;
+}
 
 Outcome play(const Keys& keys, bool cuttable = true) { return ProgramRun(keys, cuttable).play(); }
 
-// How many keys stand after Ctrl-Z pressed behind `keys`: the keys from
-// there to the end of `keys` are the ones it takes back.
-size_t standingAfterUndo(const Keys& keys) { return play(join({keys, {kUndo}})).standing; }
+// How many keys stand after Ctrl-Z pressed `times` times behind `keys`: the
+// keys from there to the end of `keys` are the ones taken back.
+size_t standingAfterUndo(const Keys& keys, size_t times = 1) { return play(join({keys, Keys(times, kUndo)})).standing; }
 
 // Random streams, each with answers taken back at a few random points.
 class UndoStreams : public ::testing::Test {
@@ -130,12 +156,16 @@ TEST_F(UndoStreams, AnAnswerTakenBackAndGivenAgainLeavesAllAsIfNeverTakenBack) {
   size_t takenBack = 0, acrossPrinting = 0;
   for (unsigned seed = 1; seed <= kStreams; ++seed) {
     SCOPED_TRACE("stream " + std::to_string(seed));
-    Keys keys = randomKeys(seed, kKeys);
+    // Every other stream asks for a record, and half the points come just after a line of it.
+    Keys keys = seed % 2 ? randomKeys(seed, kKeys) : join({{" ", "y"}, randomKeys(seed, kKeys)});
     std::mt19937 rng(seed * 104729);
+    std::vector<size_t> printed = printingPoints(keys);
     for (bool file : {true, false}) {
       Outcome whole = play(keys, file);
-      for (int point = 0; point < 3; ++point) {
-        size_t at = std::uniform_int_distribution<size_t>(0, keys.size())(rng);
+      for (int point = 0; point < 4; ++point) {
+        size_t at = point % 2 == 0 || printed.empty()
+                        ? std::uniform_int_distribution<size_t>(0, keys.size())(rng)
+                        : printed[std::uniform_int_distribution<size_t>(0, printed.size() - 1)(rng)];
         Keys before = slice(keys, 0, at);
         size_t back = standingAfterUndo(before);
         SCOPED_TRACE("Ctrl-Z after key " + std::to_string(at) + ", back to key " + std::to_string(back));
@@ -151,31 +181,50 @@ TEST_F(UndoStreams, AnAnswerTakenBackAndGivenAgainLeavesAllAsIfNeverTakenBack) {
     }
   }
   // The points must have reached what the test is about.
-  EXPECT_GT(takenBack, kStreams * 3);
+  EXPECT_GT(takenBack, kStreams * 4);
   EXPECT_GT(acrossPrinting, 0u);
 }
 
 TEST_F(UndoStreams, AnAnswerTakenBackAndAnsweredOtherwiseIsAsIfSoAnsweredFromTheStart) {
-  size_t differed = 0;
+  size_t differed = 0, withdrawn = 0, reprinted = 0;
   for (unsigned seed = 1; seed <= kStreams; ++seed) {
     SCOPED_TRACE("stream " + std::to_string(seed));
-    Keys keys = randomKeys(seed, kKeys);
+    // A record is asked for, and half the points come just after a line of it.
+    Keys keys = join({{" ", "y"}, randomKeys(seed, kKeys)});
     Keys other = randomKeys(seed + 1000, kKeys / 2);
     std::mt19937 rng(seed * 7907);
-    for (int point = 0; point < 3; ++point) {
-      size_t at = std::uniform_int_distribution<size_t>(0, keys.size())(rng);
+    std::vector<size_t> printed = printingPoints(keys);
+    for (int point = 0; point < 4; ++point) {
+      size_t at = point % 2 == 0 || printed.empty()
+                      ? std::uniform_int_distribution<size_t>(0, keys.size())(rng)
+                      : printed[std::uniform_int_distribution<size_t>(0, printed.size() - 1)(rng)];
+      // Back one answer, or several: into the exchange whose line was printed.
+      size_t times = std::uniform_int_distribution<size_t>(1, 4)(rng);
       Keys before = slice(keys, 0, at);
-      size_t back = standingAfterUndo(before);
-      SCOPED_TRACE("Ctrl-Z after key " + std::to_string(at) + ", back to key " + std::to_string(back));
-      Outcome fromTheStart = play(join({slice(keys, 0, back), other}));
-      Outcome undone = play(join({before, {kUndo}, other}));
-      EXPECT_EQ(undone, fromTheStart);
-      // What could be given back is gone once another answer is given.
-      EXPECT_EQ(play(join({before, {kUndo}, other, {kRedo}})), undone);
+      size_t back = standingAfterUndo(before, times);
+      SCOPED_TRACE("Ctrl-Z " + std::to_string(times) + " times after key " + std::to_string(at) + ", back to key " +
+                   std::to_string(back));
+      for (bool file : {true, false}) {
+        Outcome fromTheStart = play(join({slice(keys, 0, back), other}), file);
+        Outcome undone = play(join({before, Keys(times, kUndo), other}), file);
+        // Paper keeps what was printed, and a line withdraws it: the rest is the same.
+        if (file) EXPECT_EQ(undone, fromTheStart);
+        if (!file) EXPECT_EQ(undone.screen + undone.state, fromTheStart.screen + fromTheStart.state);
+        // What could be given back is gone once another answer is given.
+        EXPECT_EQ(play(join({before, Keys(times, kUndo), other, {kRedo}}), file), undone);
+      }
+      Outcome undone = play(join({before, Keys(times, kUndo), other}));
       if (undone.record != play(keys).record) ++differed;
+      const std::string printedBefore = play(before).record;
+      if (printedBefore.size() > play(slice(keys, 0, back)).record.size()) ++withdrawn;
+      // The other answers printed otherwise where the taken-back ones had printed.
+      const std::string now = play(join({slice(keys, 0, back), other})).record;
+      if (now.compare(0, std::min(now.size(), printedBefore.size()), printedBefore, 0, std::min(now.size(), printedBefore.size())) != 0) ++reprinted;
     }
   }
   EXPECT_GT(differed, 0u);
+  EXPECT_GT(withdrawn, 0u) << "some answers taken back had printed";
+  EXPECT_GT(reprinted, 0u) << "and the other answers printed otherwise";
 }
 
 // On paper the withdrawn lines cannot go: one line says which they are, and

@@ -85,9 +85,14 @@ class BufferPrinterDevice : public PrinterDevice {
     if (failAfter && bytes.size() >= *failAfter) raiseFault(failWith);
     bytes.push_back(c);
   }
-  bool cutBack(uint64_t count) override {
-    if (!cuttable || count > bytes.size()) return false;
-    bytes.resize(bytes.size() - count);
+  // A file tells its size when it is opened.
+  PrinterOpening open() override {
+    if (!cuttable) return {};
+    return {static_cast<int64_t>(bytes.size()), 1, 1};
+  }
+  bool cutTo(uint64_t size) override {
+    if (!cuttable) return false;
+    if (size < bytes.size()) bytes.resize(size);
     return true;
   }
   std::string bytes;
