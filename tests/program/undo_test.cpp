@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -99,6 +100,12 @@ struct ProgramRun {
   Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, uint64_t delivered = 0) {
     Keys replayKeys = resumed ? resumed->keys : Keys{};
     JournaledPrinterDevice record(device, writer, delivered, !replayKeys.empty());
+    // As main does: the journal knows where the file's bytes stand.
+    if (resumed && !resumed->destinations.empty()) {
+      const JournalDestination& d = resumed->destinations.back();
+      record.tookOverAt(d.streamOffset);
+      if (d.startSize && *d.startSize >= 0) record.anchoredAt(*d.startSize, d.streamOffset);
+    }
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     UndoableTerminal undoable(terminal, &record);
@@ -367,6 +374,36 @@ TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
     ++checked;
   }
   EXPECT_GT(checked, 10u);
+}
+
+// Cut off after the file was cut back but before the journal said so: the
+// resume cuts it back again, to the same length, and no further.
+TEST_F(UndoResume, AFileCutBeforeTheJournalSaidSoIsNotCutFurther) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  const Keys keys = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m", "B", "\r", "1", "2", "0", "\r",
+                     "i", "c", "y", "m", "d", "2", "u", "y", " ", kUndo};
+  ProgramRun run(keys);
+  std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
+  const std::string path = writer->path();
+  Outcome cut = run.play(writer.get());
+  writer.reset();
+  ASSERT_EQ(cut.record.find("[ 1]"), std::string::npos) << "the exchange line was cut off";
+  ASSERT_NE(cut.record.find("Side 1:A"), std::string::npos);
+
+  std::ifstream in(path);
+  std::string journalText, line;
+  while (std::getline(in, line))
+    if (line.rfind("withdrawn ", 0) != 0) journalText += line + "\n";
+  in.close();
+  std::ofstream(path, std::ios::trunc) << journalText;
+  JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
+  uint64_t delivered = deliveredSoFar(journal);
+  ASSERT_GT(delivered, cut.record.size()) << "the journal still counts the exchange line";
+
+  ProgramRun next({}, true, journal.times.size());
+  next.device.bytes = cut.record;
+  writer = JournalWriter::reopen(journal);
+  EXPECT_EQ(next.play(writer.get(), &journal, delivered).record, cut.record);
 }
 
 // A journal written before Ctrl-Z meant anything holds it as a key: it
