@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <utility>
@@ -92,8 +93,11 @@ bool FilePrinterDevice::cutTo(uint64_t size) {
   open();
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<uint64_t>(st.st_size) > size && ::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    raiseFault(writeFault(errno));
+  if (static_cast<uint64_t>(st.st_size) > size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) raiseFault(writeFault(errno));
+    // Our bytes that stand end here now.
+    opening_.startSize = std::min(opening_.startSize, static_cast<int64_t>(size));
+  }
   return true;
 }
 

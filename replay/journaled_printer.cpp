@@ -50,8 +50,9 @@ void JournaledPrinterDevice::release() {
   if (withdrawing_) {
     withdrawFrom_ = offset_;
     record_.resize(delivered_);
+    // Cut before this run journals its opening, so that the size it journals
+    // is the one after the cut.
     if (withdrawFrom_ >= takeover_) {
-      ensureOpened();
       if (anchor_) {
         int64_t size = anchor_->size + static_cast<int64_t>(withdrawFrom_) - static_cast<int64_t>(anchor_->offset);
         if (size >= 0 && destination_.cutTo(static_cast<uint64_t>(size))) withdrawn();
