@@ -182,6 +182,20 @@ expect_eq "$CTX: three lines" "$(wc -l <"$DIR/defeat.txt")" 3
 kill -TERM "$(program_pid)"
 wait_exit >/dev/null
 
+# ------------------------------- Ctrl-Z among keys typed ahead, in one burst
+CTX=typeahead
+start_program 80 25 --time "$TIME" --no-journal
+check "$CTX: title" wait_row 10 "$(at_column 20 "Tarnwick")"
+send_keys Space n
+name_and_size 1 North 100
+check "$CTX: type question" wait_last "$Q_TYPE"
+# All in one write: the program takes each key in turn, Ctrl-Z included.
+send_text $'i\x1acoy\x1anm'
+check "$CTX: side 2 asked after the last answer" wait_entry "$(entry_row "Name side 2")"
+expect_eq "$CTX: the answers that stand" "$(screen_text | sed -n '7p;9p;11p;13p' | paste -sd/)" "Cavalry/Open/Unshielded/Mail"
+kill -TERM "$(program_pid)"
+wait_exit >/dev/null
+
 # ------------------------------------------ kill -9 after Ctrl-Z, then --resume
 CTX=resume
 J=$E2E_ROOT/journals
