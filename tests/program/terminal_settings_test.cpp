@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -128,7 +129,11 @@ class ProgramOnPty {
       int status = 0;
       if (waitpid(parent_, &status, WNOHANG) == parent_) status_ = WEXITSTATUS(status);
     }
-    readOutput(0);
+    // What it wrote last may still be on its way through the pty.
+    for (size_t before = SIZE_MAX; before != output_.size();) {
+      before = output_.size();
+      readOutput(50);
+    }
     return status_;
   }
 
@@ -306,6 +311,7 @@ TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) 
   size_t mark = program.output().size();
   program.sendSignal(SIGTSTP);
   ASSERT_TRUE(program.waitStopped()) << "SIGTSTP did not stop the program";
+  EXPECT_TRUE(program.waitForOutput("\x1b[?1036r", mark));
   EXPECT_EQ(altModeSteps(program.output(), mark), "r");
   EXPECT_EQ(lastCaretShape(program.output(), mark), "5");
   EXPECT_FALSE(program.raw()) << "the terminal's modes were not given back";
@@ -313,6 +319,7 @@ TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) 
   mark = program.output().size();
   program.sendSignal(SIGCONT);
   EXPECT_TRUE(program.waitForOutput("->? Nor", mark)) << "the screen was not drawn again";
+  ASSERT_TRUE(program.waitForOutput("\x1b[4 q", mark));
   EXPECT_EQ(altModeSteps(program.output(), mark), "sh");
   EXPECT_EQ(lastCaretShape(program.output(), mark), "4") << "the caret for typing was not shaped again";
   EXPECT_TRUE(program.raw());
