@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -262,10 +263,12 @@ TEST_P(WaysOut, GiveTheResetToATerminalThatNeverAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Program, WaysOut, ::testing::ValuesIn(kWaysOut));
 
-TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKey) {
+TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
   // The answer arrives in the middle of the name typed: the name is
-  // "North" all the same.
-  ProgramOnPty program("xterm-256color", kArgs);
+  // "North" all the same, and the journal holds the keys typed, no more.
+  std::string journals = ::testing::TempDir() + "tarnwick-settings-" + std::to_string(getpid());
+  std::filesystem::remove_all(journals);
+  ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--time", "12:34:56"});
   ASSERT_TRUE(program.waitForOutput(kShapeRequest));
   program.send(std::string("xnNo") + kBlinkingBar + "rth");
   // Its Esc would have erased the entry, its letters been typed.
@@ -275,6 +278,15 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKey) {
   program.send("\x03");
   EXPECT_EQ(program.waitExit(), 130);
   EXPECT_EQ(lastCaretShape(program.output()), "5");
+
+  std::string keys;
+  for (const auto& entry : std::filesystem::directory_iterator(journals)) {
+    std::ifstream journal(entry.path());
+    for (std::string line; std::getline(journal, line);)
+      if (line.starts_with("key ")) keys += line.substr(4, line.find(' ', 4) - 4) + " ";
+  }
+  EXPECT_EQ(keys, "78 6e 4e 6f 72 74 68 0d 03 ") << "x n N o r t h Enter Ctrl-C";
+  std::filesystem::remove_all(journals);
 }
 
 struct TermCase {
