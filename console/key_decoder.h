@@ -1,8 +1,9 @@
 // Turns the bytes a terminal delivers, with the time each arrived, into key
-// texts. What a byte is must be settled by when it came, not by when the
-// program gets round to reading it: an Esc pressed before a letter is an Esc
-// however late the two are read, and only bytes that came in together may
-// form one key.
+// texts, and into the answers to requests the program sent it, kept apart.
+// What a byte is must be settled by when it came, not by when the program
+// gets round to reading it: an Esc pressed before a letter is an Esc however
+// late the two are read, and only bytes that came in together may form one
+// key.
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -116,6 +117,7 @@ class ProgramOnPty {
 
   // True once `text` has been written after position `from` of the output.
   bool waitForOutput(const std::string& text, size_t from = 0) {
+    if (!started()) return false;
     for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
       if (output_.size() > from && output_.find(text, from) != std::string::npos) return true;
       readOutput(10);
@@ -125,6 +127,7 @@ class ProgramOnPty {
 
   // The exit status, once the program has ended; -1 when it does not end.
   int waitExit() {
+    if (!started()) return -1;
     for (auto end = deadline(); status_ < 0 && std::chrono::steady_clock::now() < end;) {
       readOutput(10);
       int status = 0;
@@ -140,6 +143,7 @@ class ProgramOnPty {
 
   // Until the program is stopped; false when it is not.
   bool waitStopped() {
+    if (!started()) return false;
     for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
       std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
       std::string line;
@@ -157,10 +161,15 @@ class ProgramOnPty {
     return tcgetattr(master_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
   }
 
-  void sendSignal(int signo) { ASSERT_EQ(kill(program_, signo), 0); }
+  void sendSignal(int signo) {
+    ASSERT_TRUE(started());  // never kill(-1, ...)
+    ASSERT_EQ(kill(program_, signo), 0);
+  }
   const std::string& output() const { return output_; }
 
  private:
+  bool started() const { return program_ > 0; }
+
   static std::chrono::steady_clock::time_point deadline() {
     return std::chrono::steady_clock::now() + std::chrono::seconds(10);
   }
