@@ -18,7 +18,7 @@ void UndoableTerminal::show(const Screen& screen, Caret caret) {
 bool UndoableTerminal::nextStanding(std::string& key) {
   if (!rebuilding_) return false;
   if (next_ < keys_.size()) {
-    key = keys_[next_++];
+    key = unpacked(keys_[next_++]);
     return true;
   }
   surface();
@@ -38,7 +38,7 @@ void UndoableTerminal::surface() {
 // giveBack; every other key joins the answers, and ends what could be redone.
 void UndoableTerminal::take(const std::string& key) {
   if (key.empty() || keys::isUndo(key) || keys::isRedo(key)) return;
-  keys_.push_back(key);
+  keys_.push_back(packed(key));
   ++next_;
   takenBack_.clear();
 }
@@ -67,7 +67,19 @@ void UndoableTerminal::bell() {
   if (!rebuilding_) terminal_.bell();
 }
 
-void UndoableTerminal::questionAsked(bool lineEntry) { questions_.push_back({next_, lineEntry}); }
+UndoableTerminal::Key UndoableTerminal::packed(const std::string& key) {
+  if (keys::isSpecial(key)) return static_cast<Key>(0x100 | static_cast<unsigned char>(key[1]));
+  return static_cast<unsigned char>(key[0]);
+}
+
+std::string UndoableTerminal::unpacked(Key key) {
+  if (key & 0x100) return keys::special(static_cast<unsigned char>(key & 0xFF));
+  return std::string(1, static_cast<char>(key));
+}
+
+void UndoableTerminal::questionAsked(bool lineEntry) {
+  questions_.push_back({static_cast<uint32_t>(next_), lineEntry});
+}
 
 // Back to where the question in hand was first asked when part of a typed
 // answer is in (a "?Redo from start" included), else to where the one
@@ -90,7 +102,7 @@ bool UndoableTerminal::takeBack() {
 
 bool UndoableTerminal::giveBack() {
   if (takenBack_.empty()) return false;
-  std::vector<std::string>& last = takenBack_.back();
+  Keys& last = takenBack_.back();
   keys_.insert(keys_.end(), last.begin(), last.end());
   takenBack_.pop_back();
   rebuild();

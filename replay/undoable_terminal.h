@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,21 @@ class UndoableTerminal : public TerminalBackend {
   bool takeBack() override;
   bool giveBack() override;
 
-  // The keys of the answers that stand (and of the answer in hand).
-  const std::vector<std::string>& standing() const { return keys_; }
+  // How many keys the answers that stand (and the answer in hand) took.
+  std::size_t standing() const { return keys_.size(); }
   bool rebuilding() const { return rebuilding_; }
 
  private:
   struct Question {
-    std::size_t start;  // keys taken before it was first asked
+    uint32_t start;  // keys taken before it was first asked
     bool lineEntry;
   };
+  // A key in two bytes (its character, or 0x100 and its code), so that a
+  // whole evening's keys stay small.
+  using Key = uint16_t;
+  using Keys = std::vector<Key>;
+  static Key packed(const std::string& key);
+  static std::string unpacked(Key key);
 
   bool nextStanding(std::string& key);
   void take(const std::string& key);
@@ -56,11 +63,11 @@ class UndoableTerminal : public TerminalBackend {
 
   JournaledTerminal& terminal_;
   JournaledPrinterDevice* printer_;
-  std::vector<std::string> keys_;
+  Keys keys_;
   std::size_t next_ = 0;  // keys_ taken in this build of the program
   bool rebuilding_ = false;
   std::vector<Question> questions_;                   // of this build, in order
-  std::vector<std::vector<std::string>> takenBack_;   // the last taken back on top
+  std::vector<Keys> takenBack_;                       // the last taken back on top
   const Screen* shown_ = nullptr;
   Caret caret_ = Caret::Hidden;
 };

@@ -127,7 +127,7 @@ struct ProgramRun {
     o.row = backend.caretRow;
     o.column = backend.caretColumn;
     o.caret = backend.lastCaret;
-    o.standing = undoable.standing().size();
+    o.standing = undoable.standing();
     return o;
   }
 
@@ -215,8 +215,11 @@ TEST_F(UndoStreams, AnAnswerTakenBackAndAnsweredOtherwiseIsAsIfSoAnsweredFromThe
         Outcome fromTheStart = play(join({slice(keys, 0, back), other}), file);
         Outcome undone = play(join({before, Keys(times, kUndo), other}), file);
         // Paper keeps what was printed, and a line withdraws it: the rest is the same.
-        if (file) EXPECT_EQ(undone, fromTheStart);
-        if (!file) EXPECT_EQ(undone.screen + undone.state, fromTheStart.screen + fromTheStart.state);
+        if (file) {
+          EXPECT_EQ(undone, fromTheStart);
+        } else {
+          EXPECT_EQ(undone.screen + undone.state, fromTheStart.screen + fromTheStart.state);
+        }
         // What could be given back is gone once another answer is given.
         EXPECT_EQ(play(join({before, Keys(times, kUndo), other, {kRedo}}), file), undone);
       }
