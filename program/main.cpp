@@ -121,7 +121,20 @@ int run(const Options& options) {
   Battle battle{state, console, printer, random, clock};
 
   try {
-    startBattle(battle);
+    // Keys typed ahead may have ended the battle within the replay: what
+    // they printed goes out before the journal is finished. A printer fault
+    // in doing so takes the place of that end, and leaves it to resume.
+    try {
+      startBattle(battle);
+    } catch (const Fault& f) {
+      // A printer fault cannot come during a replay, which prints nothing.
+      if (!isPrinterFault(f.kind())) terminal.endReplay();
+      throw;
+    } catch (const BreakRequest&) {
+      terminal.endReplay();
+      throw;
+    }
+    terminal.endReplay();
     finishJournal(journal);
     console.endLine();
     console.speaker().silence();
