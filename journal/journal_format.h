@@ -9,12 +9,15 @@
 //   printer <file|command> <hex target> <stream offset>
 //   key <hex key text>
 //   time <HH:MM:SS.hh>
-//   opened <start size, -1 for a device or pipe> <dev> <ino>
+//   opened <size, -1 for a device or pipe> <dev> <ino> <stream offset>
 //   delivered <stream offset>
+//   undelivered <stream offset>
 //   resumed
 //   finished
 //
 // Fields are separated by exactly one blank; numbers are plain decimal.
+// Journals of earlier versions wrote `opened` without its stream offset,
+// once for each destination; they are still read.
 #pragma once
 
 #include <cstdint>

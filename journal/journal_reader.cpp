@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -98,14 +99,23 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (c.destinations.empty() && d->streamOffset != 0) return "the first printer record must start at 0";
     c.destinations.push_back(std::move(*d));
   } else if (type == "opened") {
-    if (f.size() != 4) return "malformed opened record";
+    if (f.size() != 4 && f.size() != 5) return "malformed opened record";
     std::optional<int64_t> size = parseStartSize(f[1]);
     std::optional<uint64_t> dev = parseUnsigned(f[2]);
     std::optional<uint64_t> ino = parseUnsigned(f[3]);
-    if (!size || !dev || !ino) return "malformed opened record";
+    std::optional<uint64_t> at = f.size() == 5 ? parseUnsigned(f[4]) : std::nullopt;
+    if (!size || !dev || !ino || (f.size() == 5 && !at)) return "malformed opened record";
     JournalDestination& d = c.destinations.back();
-    // A destination opened again after a resume keeps where our bytes began.
-    if (!d.startSize) {
+    if (at) {
+      // Each opening ties the file's size to the stream offset it stands for.
+      if (*at < d.streamOffset || (d.delivered && *at < *d.delivered) || (d.openedAt && *at < *d.openedAt))
+        return "opened record goes backwards";
+      d.startSize = size;
+      d.dev = dev;
+      d.ino = ino;
+      d.openedAt = at;
+      // Older journals: a destination opened again after a resume keeps where our bytes began.
+    } else if (!d.startSize) {
       d.startSize = size;
       d.dev = dev;
       d.ino = ino;
@@ -115,7 +125,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) offset = parseUnsigned(f[1]);
     if (!offset) return "malformed delivered record";
     JournalDestination& d = c.destinations.back();
-    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered)) {
+    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered) || (d.openedAt && *offset < *d.openedAt)) {
       return "delivered record goes backwards";
     }
     d.delivered = offset;
@@ -126,9 +136,8 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) offset = parseUnsigned(f[1]);
     if (!offset) return "malformed undelivered record";
     JournalDestination& d = c.destinations.back();
-    if (*offset < d.streamOffset || (d.delivered && *offset > *d.delivered) || (!d.delivered && *offset != d.streamOffset)) {
-      return "undelivered record beyond what was delivered";
-    }
+    uint64_t high = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+    if (*offset < d.streamOffset || *offset > high) return "undelivered record beyond what was delivered";
     d.delivered = offset;
   } else if (type == "resumed" || type == "finished") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";

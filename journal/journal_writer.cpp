@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -124,7 +125,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
   const JournalDestination& d = current.destinations.back();
-  writer->delivered_ = d.delivered.value_or(d.streamOffset);
+  writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
   writer->takeover_ = d.streamOffset;
   if (!writer->record("resumed")) throw JournalError(writer->failure_);
   return writer;
@@ -179,9 +180,12 @@ void JournalWriter::destination(bool isCommand, const std::string& target, uint6
   takeover_ = streamOffset;
 }
 
-void JournalWriter::opened(int64_t startSize, uint64_t dev, uint64_t ino) {
-  if (startSize < -1) throw std::invalid_argument("journal: start size below -1");
-  record("opened " + std::to_string(startSize) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino));
+void JournalWriter::opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t streamOffset) {
+  if (size < -1) throw std::invalid_argument("journal: size below -1");
+  if (streamOffset < delivered_) throw std::invalid_argument("journal: opened below what was delivered");
+  record("opened " + std::to_string(size) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino) + ' ' +
+         std::to_string(streamOffset));
+  delivered_ = streamOffset;
 }
 
 void JournalWriter::delivered(uint64_t streamOffset) {

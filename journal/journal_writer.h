@@ -42,9 +42,10 @@ class JournalWriter {
   void timeOfDay(const TimeOfDay& t);
   // A new destination takes over the record stream from `streamOffset`.
   void destination(bool isCommand, const std::string& target, uint64_t streamOffset);
-  // The current file destination was opened: its size before our first byte
-  // (-1 for a device or pipe) and its identity.
-  void opened(int64_t startSize, uint64_t dev, uint64_t ino);
+  // The current destination was opened, with the stream delivered up to
+  // `streamOffset`: a file's size then (-1 for a device or pipe) and its
+  // identity. With these the file tells at a resume how much more it took.
+  void opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t streamOffset);
   // The current destination has taken the record stream up to `streamOffset`
   // (std::invalid_argument below where it took over, or below the last one).
   void delivered(uint64_t streamOffset);

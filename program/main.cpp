@@ -10,6 +10,8 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "battle/battle.h"
@@ -28,6 +30,7 @@
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
+#include "replay/record_delivery.h"
 
 namespace tarnwick {
 namespace {
@@ -110,7 +113,14 @@ int run(const Options& options) {
     times = std::move(journal.resumed->times);
   }
   JournalWriter* writer = journal.writer.get();
-  JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty());
+  // A record file tells how much more of the record it took than the journal knows.
+  JournaledPrinterDevice::Witness witness;
+  if (journal.resumed) {
+    witness = [&resumed = *journal.resumed, from = journal.delivered](std::string_view held) {
+      return heldByFile(resumed, from, held);
+    };
+  }
+  JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty(), std::move(witness));
   JournaledClock clock(systemClock, writer, std::move(times));
   JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
 

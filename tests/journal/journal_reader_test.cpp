@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -131,6 +133,13 @@ const DamageCase kDamageCases[] = {
      "damaged at line 10 (delivered record goes backwards)", true},
     {"UndeliveredBeyondDelivered", [](auto& l) { l.push_back(line("undelivered 900")); }, Kind::Damaged,
      "damaged at line 10 (undelivered record beyond what was delivered)", true},
+    {"OpenedBelowTheLastDelivery", [](auto& l) { l.push_back(line("opened 0 1 1 6")); }, Kind::Damaged,
+     "damaged at line 10 (opened record goes backwards)", true},
+    {"DeliveredBelowTheLastOpening",
+     [](auto& l) { l.push_back(line("opened 0 1 1 20")), l.push_back(line("delivered 15")); }, Kind::Damaged,
+     "damaged at line 11 (delivered record goes backwards)", true},
+    {"OpenedWithAnOffsetThatIsNoNumber", [](auto& l) { l.push_back(line("opened 0 1 1 -8")); }, Kind::Damaged,
+     "damaged at line 10 (malformed opened", true},
     {"CarriageReturnAddedToALine", [](auto& l) { l[3].insert(l[3].size() - 1, "\r"); }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
     {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum",
@@ -181,6 +190,33 @@ TEST_P(JournalDamageTest, IsReportedInOneLineAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalDamageTest, ::testing::ValuesIn(kDamageCases));
+
+// Journals written before a file became its own witness: one `opened` of
+// four fields for each destination (the first counts, its size is where our
+// bytes begin) and a `delivered` for every byte. They still resume.
+TEST_F(JournalReaderTest, AJournalOfTheEarlierFormStillReads) {
+  std::string bytes = line("tarnwick-journal 1.0.0") + line("options 80 - file 72") + line("printer file 72 0") +
+                      line("key 79") + line("opened 10 2049 77");
+  for (int d = 1; d <= 5; ++d) bytes += line(("delivered " + std::to_string(d)).c_str());
+  bytes += line("resumed") + line("opened 15 2049 77") + line("delivered 6") + line("undelivered 5");
+  const fs::path path = dir_ / "20260101-000000-1-1.journal";
+  writeBytes(path, bytes);
+  ::chmod(path.c_str(), 0600);
+  auto read = readJournal(path.string(), kVersion);
+  const auto* c = std::get_if<JournalContents>(&read);
+  ASSERT_NE(c, nullptr) << describe(read);
+  ASSERT_EQ(c->destinations.size(), 1u);
+  const JournalDestination& d = c->destinations[0];
+  EXPECT_EQ(d.startSize, std::optional<int64_t>(10)) << "the first opening holds where our bytes begin";
+  EXPECT_EQ(d.dev, std::optional<uint64_t>(2049));
+  EXPECT_EQ(d.ino, std::optional<uint64_t>(77));
+  EXPECT_FALSE(d.openedAt.has_value());
+  EXPECT_EQ(d.delivered, std::optional<uint64_t>(5));
+  auto writer = JournalWriter::reopen(*c);
+  EXPECT_THROW(writer->delivered(4), std::invalid_argument) << "the writer goes on from the journal's count";
+  writer->opened(15, 2049, 77, 5);
+  EXPECT_FALSE(writer->failed()) << writer->failure();
+}
 
 TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
   ASSERT_EQ(::mkfifo(path("fifo.journal").c_str(), 0600), 0);

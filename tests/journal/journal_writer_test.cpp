@@ -71,12 +71,12 @@ TEST_F(JournalWriterTest, WhatIsWrittenReadsBack) {
   }
   writer->delivered(10);
   writer->destination(false, "/srv/record \xc3\xb8.txt", 25);
-  writer->opened(1234, 2049, 77);
+  writer->opened(1234, 2049, 77, 25);
   writer->delivered(30);
-  writer->opened(9999, 1, 1);  // opened again after a resume: where our bytes began still counts
+  writer->opened(9999, 1, 1, 30);  // opened again after a resume: the latest opening counts
   writer->delivered(40);
   writer->destination(false, "/dev/usb/lp0", 40);
-  writer->opened(-1, 5, 6);
+  writer->opened(-1, 5, 6, 40);
   writer->timeOfDay(times[2]);
   ASSERT_FALSE(writer->failed()) << writer->failure();
 
@@ -106,13 +106,15 @@ TEST_F(JournalWriterTest, WhatIsWrittenReadsBack) {
   EXPECT_FALSE(file.isCommand);
   EXPECT_EQ(file.target, "/srv/record \xc3\xb8.txt");
   EXPECT_EQ(file.streamOffset, 25u);
-  EXPECT_EQ(file.startSize, std::optional<int64_t>(1234));
-  EXPECT_EQ(file.dev, std::optional<uint64_t>(2049));
-  EXPECT_EQ(file.ino, std::optional<uint64_t>(77));
+  EXPECT_EQ(file.startSize, std::optional<int64_t>(9999));
+  EXPECT_EQ(file.dev, std::optional<uint64_t>(1));
+  EXPECT_EQ(file.ino, std::optional<uint64_t>(1));
+  EXPECT_EQ(file.openedAt, std::optional<uint64_t>(30));
   EXPECT_EQ(file.delivered, std::optional<uint64_t>(40));
   const JournalDestination& device = c->destinations[2];
   EXPECT_EQ(device.streamOffset, 40u);
   EXPECT_EQ(device.startSize, std::optional<int64_t>(-1));
+  EXPECT_EQ(device.openedAt, std::optional<uint64_t>(40));
   EXPECT_FALSE(device.delivered.has_value());
 
   EXPECT_FALSE(c->finished);
@@ -401,9 +403,10 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   }
   EXPECT_THROW(writer->timeOfDay(TimeOfDay{12, 60, 0, 0}), std::invalid_argument);
   EXPECT_THROW(writer->timeOfDay(TimeOfDay{12, 0, 0, 100}), std::invalid_argument);
-  EXPECT_THROW(writer->opened(-2, 0, 0), std::invalid_argument);
+  EXPECT_THROW(writer->opened(-2, 0, 0, 0), std::invalid_argument);
   writer->delivered(20);
   EXPECT_THROW(writer->delivered(19), std::invalid_argument);
+  EXPECT_THROW(writer->opened(5, 1, 1, 19), std::invalid_argument);
   writer->destination(true, "lpr", 30);
   EXPECT_THROW(writer->delivered(29), std::invalid_argument);
   EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20").size() +
