@@ -320,10 +320,10 @@ expect_eq "resumed: one journal for the whole battle" \
   "$(journals_in "$XDG_STATE_HOME/tarnwick" | wc -l)" 2
 expect_eq "resumed: the journal ends finished" "$(last_record "$CHAIN_JOURNAL")" finished
 
-# Killed between writing a byte to the record file and journaling it: the
-# journal's last delivered record is taken away, as if it had never been
-# written. The file's size tells that the byte got in, so it is not printed
-# again.
+# Killed between writing bytes to the record file and journaling them: the
+# journal's last delivered record (a file's count comes at each line end) is
+# taken away, as if it had never been written. The file tells that the bytes
+# got in, so they are not printed again.
 CTX="killed between a byte and its record"
 J=$E2E_ROOT/journals-window
 start_gated 80 25 --printer record.txt --time "$TIME" --journal-dir "$J"
@@ -336,7 +336,7 @@ expect_eq "$CTX: killed" "$(wait_exit)" 137
 W=$(journals_in "$J")
 check "$CTX: a journal to change" test -f "$W"
 edited=$(tac "$W" | awk '!done && /^delivered / { done = 1; next } 1' | tac) && printf '%s\n' "$edited" >"$W"
-expect_eq "$CTX: the journal one byte behind the file" "$(last_delivered "$W")" $(($(wc -c <"$WINDOW_RECORD") - 1))
+expect_eq "$CTX: the journal a line behind the file" "$(last_delivered "$W")" "$(offset_after_line 2 0)"
 start_gated 80 25 --resume --journal-dir "$J"
 play "b1 x2 summary"
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
@@ -421,7 +421,8 @@ unset E2E_FSIZE
 play "b1 title" "b1 x3 summary"
 expect_fault_end "$CTX" "Out of Paper"
 expect_eq "$CTX: the file at the limit" "$(wc -c <"$PAPER")" $((LIMIT_KIB * 1024))
-expect_eq "$CTX: the journal's count" "$(last_delivered "$(journals_in "$J")")" "$CAP"
+# A file's count comes at each line end: the file itself tells the rest.
+expect_eq "$CTX: the journal's count" "$(last_delivered "$(journals_in "$J")")" "$(offset_after_line 3 0)"
 start_gated 80 25 --resume --journal-dir "$J"
 play "b1 x3 summary"
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
