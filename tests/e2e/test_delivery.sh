@@ -156,8 +156,8 @@ done
 # window between record bytes and the journal's word on them: the journal's
 # writes of the first resume are `resumed`, six keys, the opening of the
 # record, then what its printing brings; of the second, `resumed`, then what
-# the release of the replayed record brings. A resume with fewer writes to
-# make than the cut's number is cut at its end question instead.
+# the release of the replayed record brings. A resume that has the whole
+# record printed and waits at its end question is cut there instead.
 CUTTER=$E2E_ROOT/cutter.sh
 cat >"$CUTTER" <<CUTTER
 #!/bin/bash
@@ -189,9 +189,11 @@ for case in "journal 9|journal 3" "journal 8|journal 2" "record 5|record 3" "rec
       check "$CTX: resumed at the end question" wait_last "$END_QUESTION"
       send_text xd1uyx
       first=0
-    elif poll_until 10 0.02 '[ -e "$RUN_DIR/status" ] || [ "$(last_line)" == "$END_QUESTION" ]' &&
+    elif poll_until 10 0.02 '[ -e "$RUN_DIR/status" ] ||
+      { [ "$(last_line)" == "$END_QUESTION" ] && cmp -s "$RECORD" "$REFERENCE"; }' &&
       [ ! -e "$RUN_DIR/status" ]; then
-      # The resume had fewer writes to make: cut it at its end question.
+      # Its record whole, the resume may have no writes left to make: cut it
+      # at its end question.
       kill -KILL $(cat /proc/"$(program_pid)"/task/*/children)
     fi
     expect_eq "$CTX: killed at $cut" "$(wait_exit)" 137
