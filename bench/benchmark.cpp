@@ -433,8 +433,8 @@ int run(int argc, char** argv) {
               figure(wr.median, 0).c_str(), by.median / wr.median);
   std::printf("resume: %.1f ms more than start-up to the title with the journal on\n",
               resume.median - onStartup.median);
-  std::printf("battle with a record: %zu keys, a record of %zu lines (%ju bytes); its journal %zu lines, %ju bytes "
-              "(%.2f bytes of journal a byte of record); the limit: twice the key lines plus the record lines\n",
+  std::printf("battle with a record: %zu keys and a record of %zu lines (%ju bytes); its journal %zu lines,\n"
+              "  %ju bytes (%.2f bytes of journal a byte of record), against twice the key lines plus the record lines\n",
               withRecord.keys, recordLines, recordBytes, withRecord.lines, withRecord.bytes,
               static_cast<double>(withRecord.bytes) / static_cast<double>(recordBytes));
   std::printf("\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
