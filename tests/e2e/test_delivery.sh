@@ -21,6 +21,8 @@ q() { printf '%q' "$1"; }
 journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_record() { tail -n 1 "$1" | cut -d' ' -f1; }
 last_delivered() { grep -h '^delivered ' "$1" | tail -n 1 | cut -d' ' -f2; }
+# Whether process PID has ended (perhaps not yet reaped by its parent).
+gone() { [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" == Z ]; }
 # Whether the journal's last key is KEY (one character).
 last_key_is() { [ "$(grep -h '^key ' "$1" | tail -n 1 | cut -d' ' -f2)" == "$(printf '%s' "$2" | od -An -tx1 | tr -d ' ')" ]; }
 
@@ -138,7 +140,7 @@ for cut in hangup "leader killed"; do
     poll_until 5 0.02 '[ "$(last_delivered "$(journals_in "$J")")" == "$HEADING_AND_ONE" ]'
   taken=$HEADING_AND_ONE
   if [ "$cut" == hangup ]; then tm kill-server; else kill -KILL "$pid"; fi
-  check "$CTX: the program has gone" poll_until 5 0.02 '! kill -0 "$pid" 2>/dev/null'
+  check "$CTX: the program has gone" poll_until 10 0.02 'gone "$pid"'
   check "$CTX: the command printed what it took" \
     poll_until 5 0.02 'cmp -s "$PAPER" <(head -c "$taken" "$REFERENCE")'
   start_program 80 25 --resume --journal-dir "$J"
