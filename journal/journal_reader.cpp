@@ -185,8 +185,9 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
     if (lineNumber == 1) {
       if (line.substr(0, magic.size()) != magic) return damaged("not a tarnwick journal");
       if (!body) return damagedAt(1, "check sum does not match");
+      // The blank after the magic word may be the check's own.
+      if (body->size() <= magic.size()) return damagedAt(1, "no version");
       c.version = std::string(body->substr(magic.size()));
-      if (c.version.empty()) return damagedAt(1, "no version");
       if (c.version != version) {
         reading.result = problem(JournalProblem::Kind::OtherVersion, path,
                                  "written by tarnwick " + excerpt(c.version) + ", this is tarnwick " +
