@@ -21,10 +21,6 @@ namespace {
 using journal::fields;
 using journal::parseUnsigned;
 
-// Keys, times and printer records kept for the replay: far more than any
-// battle is typed, so that what a journal costs in memory has a bound.
-constexpr size_t kMaxKeptRecords = size_t{1} << 22;
-
 std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
 
 JournalProblem problem(JournalProblem::Kind kind, const std::string& path, const std::string& what) {

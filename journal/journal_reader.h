@@ -1,6 +1,7 @@
 // Reading a journal back, checking every line, without changing anything.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -9,6 +10,11 @@
 #include "journal/journal_problem.h"
 
 namespace tarnwick {
+
+// Keys, times and printer records kept for the replay: far more than any
+// battle is typed (days of keys without a pause), so that what a journal
+// costs in memory has a bound too.
+inline constexpr size_t kMaxKeptRecords = size_t{1} << 22;
 
 // How a journal reads, with two facts the search of the folder needs to pass
 // over journals that hold no battle to resume.

@@ -88,6 +88,73 @@ TEST_P(HostileJournalTest, IsRefusedInBoundedMemoryWithAShortLine) {
 
 INSTANTIATE_TEST_SUITE_P(Journals, HostileJournalTest, ::testing::ValuesIn(kHostileCases));
 
+// A sound printer record exactly `length` bytes long, "\n" not counted:
+// its offset takes two digits or three, so that its hex target is whole.
+std::string printerLineOf(size_t length) {
+  const std::string offset = (length - std::string("printer file  10").size() - 9) % 2 == 0 ? "10" : "100";
+  const size_t digits = length - std::string("printer file  ").size() - offset.size() - 9;
+  return encodeLine("printer file " + std::string(digits, '6') + ' ' + offset);
+}
+
+TEST_F(JournalFolderTest, AFileReadsAsItsBytesDoWithLinesAcrossEveryRead) {
+  std::string keys;
+  for (int i = 0; i < 20000; ++i) keys += encodeLine(i % 2 ? "key 61" : "time 01:02:03.04");
+  const std::string longest = printerLineOf(journal::kMaxLineLength);
+  ASSERT_EQ(longest.size(), journal::kMaxLineLength + 1);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;  // "" when it reads as sound
+    size_t keys = 0;
+  };
+  const Case cases[] = {
+      {"the longest line between many short ones", kHead + keys + longest + keys + "key 6", "", 20000},
+      {"a line one byte longer", kHead + keys + printerLineOf(journal::kMaxLineLength + 1) + keys,
+       "damaged at line 20004 (longer than any record)"},
+      {"a torn tail as long as the longest line", kHead + keys + longest.substr(0, longest.size() - 1), "", 10000},
+  };
+  const std::string path = this->path("20240101-000000-1-1.journal");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(path, c.bytes);
+    JournalReading fromMemory = parseJournal(c.bytes, path, kVersion);
+    auto fromFile = readJournal(path, kVersion);
+    ASSERT_EQ(fromFile.index(), fromMemory.result.index()) << describe(fromFile);
+    if (const auto* p = std::get_if<JournalProblem>(&fromFile)) {
+      EXPECT_EQ(p->line, "tarnwick: " + path + ": " + c.says);
+      EXPECT_EQ(p->line, std::get<JournalProblem>(fromMemory.result).line);
+      continue;
+    }
+    EXPECT_STREQ(c.says, "");
+    const auto& a = std::get<JournalContents>(fromFile);
+    const auto& b = std::get<JournalContents>(fromMemory.result);
+    EXPECT_EQ(a.keys, b.keys);
+    EXPECT_EQ(a.keys.size(), c.keys);
+    EXPECT_EQ(a.times.size(), b.times.size());
+    EXPECT_EQ(a.destinations.size(), b.destinations.size());
+    EXPECT_EQ(a.validLength, b.validLength);
+    EXPECT_TRUE(a.tornTail);
+    EXPECT_EQ(a.tornTail, b.tornTail);
+  }
+}
+
+TEST_F(JournalFolderTest, AJournalOfMoreKeysThanAnyBattleIsRefused) {
+  const std::string key = encodeLine("key 61");
+  std::string bytes = kHead;
+  // With the printer record, one more than are kept.
+  bytes.reserve(kHead.size() + kMaxKeptRecords * key.size());
+  for (size_t i = 0; i < kMaxKeptRecords; ++i) bytes += key;
+  const std::string path = this->path("20240101-000000-1-1.journal");
+  writeBytes(path, bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  auto r = readJournal(path, kVersion);
+  const auto* p = std::get_if<JournalProblem>(&r);
+  ASSERT_NE(p, nullptr) << describe(r);
+  EXPECT_EQ(p->line, "tarnwick: " + path + ": damaged at line " + std::to_string(kMaxKeptRecords + 3) +
+                         " (more records than a battle's journal holds)");
+}
+
 TEST_F(JournalFolderTest, PruningReadsOnlyTheEndsOfAHugeJournal) {
   const std::string finished = path("20240101-000000-1-1.journal");
   const std::string unfinished = path("20240101-000000-1-2.journal");
