@@ -30,9 +30,10 @@ namespace tarnwick::journal {
 
 inline constexpr std::string_view kMagic = "tarnwick-journal";
 
-// No line the writer makes is longer: the longest is a printer record whose
-// command, hex-encoded, is at most twice the longest argument Linux passes
-// (128 KiB). A reader holds no more than this of a line, whatever the file.
+// No line the writer makes is longer (it fails rather than write one): the
+// longest are the options and printer records, whose command, hex-encoded,
+// is twice the longest argument Linux passes (128 KiB). A reader holds no
+// more than this of a line, whatever the file.
 inline constexpr size_t kMaxLineLength = size_t{1} << 20;
 // A program version, and so the header line, is short.
 inline constexpr size_t kMaxVersionLength = 64;

@@ -161,7 +161,7 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
   size_t lineNumber = 0;
   for (;;) {
     std::string_view line;
-    // The header is checked before anything more is read.
+    // The header, held to its own short bound, is checked before any other line.
     Status status = lines.next(line, lineNumber == 0 ? journal::kMaxHeaderLength : journal::kMaxLineLength);
     if (status == Status::End) break;
     if (status == Status::ReadError) {

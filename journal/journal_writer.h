@@ -32,7 +32,8 @@ class JournalWriter {
   // with kind InUse when a running program holds it, or when it changed since
   // it was read), cuts off a torn tail so the next record starts on a line of
   // its own, and writes `resumed`. Changes nothing when it throws before
-  // that; a journal that cannot take `resumed` is left as it was (JournalError).
+  // that; a journal that cannot take `resumed` is left as it was, but for a
+  // torn tail cut off (JournalError).
   static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents);
 
   ~JournalWriter();
