@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "journal/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
@@ -206,6 +210,15 @@ TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
     EXPECT_EQ(p.line, c.line);
     EXPECT_EQ(listing(dir_), before);
   }
+}
+
+TEST_F(JournalReaderTest, AReadThatFailsIsReportedAsUnreadable) {
+  FileDescriptor folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(folder.valid());
+  JournalReading r = parseJournalFile(folder.get(), "x.journal", kVersion);
+  JournalProblem p = problemOf(r.result);
+  EXPECT_EQ(p.kind, Kind::Unreadable);
+  EXPECT_EQ(p.line, std::string("tarnwick: x.journal: ") + std::strerror(EISDIR));
 }
 
 TEST_F(JournalReaderTest, ControlCharactersInAPathCannotBreakTheLine) {
