@@ -24,13 +24,16 @@ class JournalWriter {
   // printer record (the options' destination, from offset 0). Throws
   // JournalError when the journal cannot be made; std::invalid_argument for
   // a width other than 80 or 40, a time of day that does not exist, or a
-  // version that is empty or holds a line break.
+  // version that is empty, longer than journal::kMaxVersionLength or holds a
+  // line break.
   static std::unique_ptr<JournalWriter> create(const std::string& folder, const std::string& version,
                                                const JournalOptions& options);
   // Journals on into a journal read back for a resume: locks it (JournalError
   // with kind InUse when a running program holds it, or when it changed since
   // it was read), cuts off a torn tail so the next record starts on a line of
-  // its own, and writes `resumed`. Changes nothing when it throws before that.
+  // its own, and writes `resumed`. Changes nothing when it throws before
+  // that; a journal that cannot take `resumed` is left as it was, but for a
+  // torn tail cut off (JournalError).
   static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents);
 
   ~JournalWriter();

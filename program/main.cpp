@@ -80,15 +80,17 @@ int run(const Options& options) {
   int width = usableWidth();
   if (width == 0) return kUsageExitStatus;
 
+  // A file at the size limit then fails its write with EFBIG instead of
+  // killing us: from the journal's very first line (a journal that cannot be
+  // written is removed and the battle goes on; one that cannot be resumed is
+  // refused with a message) to the record file, whose full disk ends the
+  // program as a full printer does, with the terminal restored.
+  signal(SIGXFSZ, SIG_IGN);
   JournalSetUp journal;
   if (!setUpJournal(options, width, journal)) return kFailureStatus;
 
   // A record command that exits early must show as a printer fault, not kill us.
   signal(SIGPIPE, SIG_IGN);
-  // A record file at the size limit then fails its write with EFBIG, which
-  // ends the program as a full printer does, instead of killing it with
-  // the terminal left raw.
-  signal(SIGXFSZ, SIG_IGN);
 
   SystemClock systemClock(journal.fixedTime);
   std::unique_ptr<CursesTerminal> curses;

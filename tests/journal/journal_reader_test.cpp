@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "journal/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
@@ -115,6 +119,10 @@ const DamageCase kDamageCases[] = {
      Kind::Damaged, "damaged at line 11 (record after the finished record)", true},
     {"WrongHeader", [](auto& l) { l[0] = line("tarnwick-diary 1.0.0"); }, Kind::Damaged, "not a tarnwick journal",
      true},
+    {"HeaderWithoutVersion", [](auto& l) { l[0] = line("tarnwick-journal"); }, Kind::Damaged,
+     "damaged at line 1 (no version)", true},
+    {"HeaderWithAnEmptyVersion", [](auto& l) { l[0] = line("tarnwick-journal "); }, Kind::Damaged,
+     "damaged at line 1 (no version)", true},
     {"HeaderFailsItsCheck", [](auto& l) { l[0][17] = '2'; }, Kind::Damaged, "damaged at line 1 (check sum", true},
     {"OptionsMissing", [](auto& l) { l.erase(l.begin() + 1); }, Kind::Damaged,
      "damaged at line 2 (the options should come here)", true},
@@ -238,6 +246,15 @@ TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
     EXPECT_EQ(p.line, c.line);
     EXPECT_EQ(listing(dir_), before);
   }
+}
+
+TEST_F(JournalReaderTest, AReadThatFailsIsReportedAsUnreadable) {
+  FileDescriptor folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(folder.valid());
+  JournalReading r = parseJournalFile(folder.get(), "x.journal", kVersion);
+  JournalProblem p = problemOf(r.result);
+  EXPECT_EQ(p.kind, Kind::Unreadable);
+  EXPECT_EQ(p.line, std::string("tarnwick: x.journal: ") + std::strerror(EISDIR));
 }
 
 TEST_F(JournalReaderTest, ControlCharactersInAPathCannotBreakTheLine) {

@@ -368,6 +368,36 @@ TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndRemovesIt) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+TEST_F(JournalWriterTest, AJournalThatCannotTakeItsResumeIsKeptToBeResumedLater) {
+  std::string path;
+  {
+    auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
+    writer->key("a");
+    path = writer->path();
+  }
+  auto read = readJournal(path, kVersion);
+  ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
+  const JournalContents& contents = std::get<JournalContents>(read);
+  const auto before = listing(dir_);
+  const std::string bytes = fileBytes(path);
+  {
+    FileSizeLimit limit(fs::file_size(path));  // not one byte more
+    ASSERT_TRUE(limit.ok());
+    try {
+      JournalWriter::reopen(contents);
+      ADD_FAILURE() << "resumed at the limit";
+    } catch (const JournalError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "tarnwick: " + path + ": cannot resume: the journal cannot be written: " + std::strerror(EFBIG));
+    }
+  }
+  EXPECT_EQ(listing(dir_), before) << "the battle is still there to be resumed";
+  EXPECT_EQ(fileBytes(path), bytes);
+  auto writer = JournalWriter::reopen(contents);
+  writer->key("b");
+  EXPECT_FALSE(writer->failed());
+}
+
 TEST_F(JournalWriterTest, WhatADestinationDidNotTakeIsDeliveredAgain) {
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
   const std::string path = writer->path();
@@ -394,6 +424,8 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   EXPECT_THROW(JournalWriter::create(dir_.string(), kVersion, narrow), std::invalid_argument);
   EXPECT_THROW(JournalWriter::create(dir_.string(), kVersion, noTime), std::invalid_argument);
   EXPECT_THROW(JournalWriter::create(dir_.string(), "1.0\n0", fileOptions()), std::invalid_argument);
+  EXPECT_THROW(JournalWriter::create(dir_.string(), std::string(journal::kMaxVersionLength + 1, '9'), fileOptions()),
+               std::invalid_argument);
   EXPECT_EQ(listing(dir_).size(), 1u) << "no journal was made";
 
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
@@ -411,6 +443,12 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   EXPECT_THROW(writer->delivered(29), std::invalid_argument);
   EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20").size() +
                                                  journal::encodeLine("printer command 6c7072 30").size());
+  // A line longer than the reader takes stops the journal, as a full disk does.
+  writer->destination(false, std::string(journal::kMaxLineLength / 2, 'x'), 30);
+  EXPECT_TRUE(writer->failed());
+  EXPECT_NE(writer->failure().find(": cannot write the journal: a record too long for a journal line; "),
+            std::string::npos)
+      << writer->failure();
 }
 
 TEST_F(JournalWriterTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {
