@@ -61,7 +61,8 @@ bool resumeJournal(const Options& options, JournalSetUp& j) {
     const JournalDestination& last = j.resumed->destinations.back();
     j.destination = {last.isCommand, last.target};
     j.takeover = last.streamOffset;
-    if (!last.isCommand && last.startSize && *last.startSize >= 0) j.anchor = {{*last.startSize, last.streamOffset}};
+    if (!last.isCommand && last.startSize && *last.startSize >= 0)
+      j.anchor = {{*last.startSize, last.openedAt.value_or(last.streamOffset)}};
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "replay/journaled_printer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "journal/journal_writer.h"
 #include "replay/record_withdrawal.h"
@@ -8,9 +9,9 @@
 namespace tarnwick {
 
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered,
-                                               bool holding)
+                                               bool holding, Witness witness)
     : destination_(destination), journal_(journal), delivered_(delivered), deliveredBefore_(delivered),
-      holding_(holding) {}
+      holding_(holding), witness_(std::move(witness)) {}
 
 void JournaledPrinterDevice::send(char c) {
   uint64_t index = offset_++;
@@ -61,7 +62,20 @@ void JournaledPrinterDevice::release() {
   }
   std::string held;
   held.swap(held_);
-  for (char c : held) deliver(c);
+  // Only the replay of a resumed battle has a file that may hold more than
+  // the journal knows; a rebuild after Ctrl-Z or Ctrl-Y has none.
+  size_t skip = witness_ ? static_cast<size_t>(std::min<uint64_t>(witness_(held), held.size())) : 0;
+  witness_ = {};
+  if (skip > 0) {
+    // Noted before anything more is sent: the journal must never fall
+    // behind what the destination holds, whatever cuts come next.
+    record_.resize(delivered_);
+    record_.append(held, 0, skip);
+    delivered_ += skip;
+    deliveredBefore_ = delivered_;
+    if (journal_) journal_->delivered(delivered_);
+  }
+  for (size_t i = skip; i < held.size(); ++i) deliver(held[i]);
 }
 
 void JournaledPrinterDevice::close() {
@@ -83,8 +97,9 @@ void JournaledPrinterDevice::withdrawFromLineOf(uint64_t index) {
 void JournaledPrinterDevice::ensureOpened() {
   if (opened_) return;
   PrinterOpening opening = destination_.open();
-  if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino);
+  if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino, delivered_);
   opened_ = true;
+  counted_ = opening.startSize < 0;
   if (!anchor_ && opening.startSize >= 0) anchor_ = Anchor{opening.startSize, delivered_};
 }
 
@@ -121,14 +136,16 @@ void JournaledPrinterDevice::deliver(char c) {
     uint64_t lost = std::min(destination_.untaken(), delivered_ - deliveredBefore_);
     if (lost > 0) {
       delivered_ -= lost;
-      if (journal_) journal_->undelivered(delivered_);
+      if (journal_ && counted_) journal_->undelivered(delivered_);
     }
     throw;
   }
   record_.resize(delivered_);
   record_.push_back(c);
   ++delivered_;
-  if (journal_) journal_->delivered(delivered_);
+  // A file's count at each line end leaves it only the line being printed
+  // to tell; what else holds the record can tell nothing.
+  if (journal_ && (counted_ || c == '\n')) journal_->delivered(delivered_);
 }
 
 }  // namespace tarnwick

@@ -104,7 +104,7 @@ struct ProgramRun {
     if (resumed && !resumed->destinations.empty()) {
       const JournalDestination& d = resumed->destinations.back();
       record.tookOverAt(d.streamOffset);
-      if (d.startSize && *d.startSize >= 0) record.anchoredAt(*d.startSize, d.streamOffset);
+      if (d.startSize && *d.startSize >= 0) record.anchoredAt(*d.startSize, d.openedAt.value_or(d.streamOffset));
     }
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
