@@ -4,7 +4,8 @@
 # answer, an exchange taken back at the end question with the record in a
 # file (cut back) and fed to a command (a line withdraws it), back across a
 # defeat and its restart, nothing to take back at the first title, and a
-# kill -9 after an answer was taken back, resumed with the same redo.
+# kill -9 after an answer was taken back, resumed with the same redo, the
+# record file staying cut back across it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/battle_lib.sh"
 
@@ -221,6 +222,28 @@ check "$CTX: answered otherwise" wait_last "$Q_ORDER"
 expect_eq "$CTX: cavalry" "$(screen_text | grep -c '^Cavalry$')" 1
 send_keys C-y
 check "$CTX: nothing left to give back: the reject sound, nothing else" wait_last "$Q_ORDER"
+kill -TERM "$(program_pid)"
+wait_exit >/dev/null
+
+# ----------------- a record file cut back, kill -9, --resume, and given back
+CTX=resumed-record
+J2=$E2E_ROOT/journals-record
+start_program 80 25 --time "$TIME" --printer "$DIR/cut.txt" --journal-dir "$J2"
+set_up_north_and_south
+results_then_end_question d 2 u y
+check "$CTX: the exchange line printed" poll_until 10 0.05 '[ "$(wc -l <"$DIR/cut.txt")" -eq 2 ]'
+cp "$DIR/cut.txt" "$DIR/before-undo.txt"
+send_keys C-z
+check "$CTX: back before the summary" wait_last "$RESULTS"
+check "$CTX: the file cut back" poll_until 10 0.05 '[ "$(wc -l <"$DIR/cut.txt")" -eq 1 ]'
+kill -KILL "$(program_pid)"
+wait_exit >/dev/null
+start_program 80 25 --resume --journal-dir "$J2"
+check "$CTX: resumed before the summary" wait_last "$RESULTS"
+expect_eq "$CTX: the file still cut back" "$(wc -l <"$DIR/cut.txt")" 1
+send_keys C-y
+check "$CTX: the summary given back" wait_last "$END_QUESTION"
+check "$CTX: the line printed again, once" poll_until 10 0.05 'cmp -s "$DIR/cut.txt" "$DIR/before-undo.txt"'
 kill -TERM "$(program_pid)"
 wait_exit >/dev/null
 
