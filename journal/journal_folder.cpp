@@ -58,14 +58,10 @@ bool digitsAt(const std::string& s, size_t& pos, size_t count) {
   return count == 0 ? pos > start : pos - start == count;
 }
 
-struct Entry {
-  std::string name;
-  std::string path;
-  timespec modified;
-};
+using Entry = JournalEntry;
 
-// The journals in the folder, most recent first; false (errno set) when the
-// folder cannot be read.
+}  // namespace
+
 bool listJournals(const std::string& folder, std::vector<Entry>& entries) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
@@ -84,6 +80,8 @@ bool listJournals(const std::string& folder, std::vector<Entry>& entries) {
   });
   return true;
 }
+
+namespace {
 
 bool bytesAt(int fd, off_t offset, const std::string& expected) {
   std::string got(expected.size(), '\0');

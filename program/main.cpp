@@ -19,12 +19,17 @@
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "faults/fault.h"
+#include "journal/journal_folder.h"
 #include "journal/journal_writer.h"
+#include "journal/set_aside.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "program/battle_driver.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
+#include "program/printer_fault_hint.h"
+#include "program/resume_offer.h"
+#include "program/unfinished_battle.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
@@ -73,12 +78,64 @@ int closePrinter(PrinterDevice& device, int status) {
   return status;
 }
 
-int run(const Options& options) {
+std::unique_ptr<CursesTerminal> openTerminal() {
+  try {
+    return std::make_unique<CursesTerminal>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarnwick: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+constexpr int kGoOn = -1;
+
+// A normal start that finds an unfinished battle asks first whether to
+// resume it: yes turns the run into its resume, no sets it aside. Nothing of
+// this goes into a journal. kGoOn, or the exit status when the run ends here.
+int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses) {
+  if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return kGoOn;
+  std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
+  if (!offer) return kGoOn;
+  curses = openTerminal();
+  if (!curses) return kUsageExitStatus;
+  SystemClock clock;
+  OfferAnswer answer;
+  try {
+    answer = askResumeOffer(*curses, clock, width, *offer, STDIN_FILENO);
+  } catch (const TerminalClosed& closed) {
+    curses->restore();
+    if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
+    return closed.signal != 0 ? 128 + closed.signal : kFailureStatus;
+  }
+  const JournalSummary& journal = offer->battle.journal;
+  switch (answer) {
+    case OfferAnswer::Resume:
+      options.resume = true;
+      options.resumeFile = journal.path;
+      return kGoOn;
+    case OfferAnswer::SetAside:
+      // Should the mark not take, the battle is only offered again.
+      setAside(journal.path, journal.size);
+      return kGoOn;
+    case OfferAnswer::Quit: break;
+  }
+  curses->restore();
+  std::fputs("*Break*\n", stderr);
+  return kBreakStatus;
+}
+
+int run(Options options) {
   int width = usableWidth();
   if (width == 0) return kUsageExitStatus;
 
+  std::unique_ptr<CursesTerminal> curses;
+  if (int status = offerUnfinishedBattle(options, width, curses); status != kGoOn) return status;
   JournalSetUp journal;
-  if (!setUpJournal(options, width, journal)) return kFailureStatus;
+  if (!setUpJournal(options, width, journal)) {
+    if (curses) curses->restore();
+    std::fprintf(stderr, "%s\n", journal.refusal.c_str());
+    return kFailureStatus;
+  }
 
   // A record command that exits early must show as a printer fault, not kill us.
   signal(SIGPIPE, SIG_IGN);
@@ -88,13 +145,8 @@ int run(const Options& options) {
   signal(SIGXFSZ, SIG_IGN);
 
   SystemClock systemClock(journal.fixedTime);
-  std::unique_ptr<CursesTerminal> curses;
-  try {
-    curses = std::make_unique<CursesTerminal>();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarnwick: %s\n", e.what());
-    return kUsageExitStatus;
-  }
+  if (!curses) curses = openTerminal();
+  if (!curses) return kUsageExitStatus;
   std::unique_ptr<PrinterDevice> device;
   if (journal.destination.isCommand)
     device = std::make_unique<CommandPrinterDevice>(journal.destination.target);
@@ -140,6 +192,7 @@ int run(const Options& options) {
     console.speaker().silence();
     curses->restore();
     std::fprintf(stderr, "%s\n", f.line().c_str());
+    if (isPrinterFault(f.kind())) std::fputs(printerFaultHint(journal, journalFolder(std::nullopt)).c_str(), stderr);
     reportJournal(journal);
     // Nothing more goes to a printer that failed: do not wait on it. Its
     // command, if any, sees the end of its input when we exit.
@@ -184,6 +237,8 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Usage:
       std::fputs(parsed.text.c_str(), stderr);
       return tarnwick::kUsageExitStatus;
+    case ParsedCommandLine::Action::List:
+      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
     case ParsedCommandLine::Action::Run: break;
   }
   return tarnwick::run(parsed.options);

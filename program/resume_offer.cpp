@@ -1,0 +1,104 @@
+#include "program/resume_offer.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/terminal_backend.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kLabelWidth = 11;  // "Exchanges  "
+
+// At most `room` characters: a name keeps its start, a path its end.
+std::string keepStart(const std::string& text, size_t room) {
+  return text.size() <= room ? text : text.substr(0, room - 3) + "...";
+}
+std::string keepEnd(const std::string& text, size_t room) {
+  return text.size() <= room ? text : "..." + text.substr(text.size() - (room - 3));
+}
+
+void labelled(Console& con, const char* label, const std::string& value) {
+  std::string line = label;
+  line.resize(kLabelWidth, ' ');
+  con.writeLine(line + value);
+}
+
+void drawOffer(Console& con, const ResumeOffer& offer) {
+  const UnfinishedBattle& b = offer.battle;
+  const size_t room = static_cast<size_t>(con.screen().width() - kLabelWidth);
+  con.clearScreen();
+  con.writeLine("A battle was cut off before it ended.");
+  con.endLine();
+  labelled(con, "Began", beganText(b));
+  labelled(con, "Last key", dateAndTime(b.journal.lastWrite));
+  labelled(con, "Side 1", keepStart(sideText(b, 1), room));
+  labelled(con, "Side 2", keepStart(sideText(b, 2), room));
+  labelled(con, "Exchanges", std::to_string(b.so.exchanges));
+  labelled(con, "Record to", keepEnd(destinationText(b), room));
+  if (offer.others > 0) {
+    con.endLine();
+    con.writeLine(std::to_string(offer.others) + " more unfinished: tarnwick --list");
+  }
+  con.endLine();
+  con.writeLine("Y  resume it where it stopped");
+  con.writeLine("N  set it aside, begin a new battle");
+  con.endLine();
+  con.writeLine("Resume it? (Y/N)");
+}
+
+// Reads and drops exactly the bytes already waiting: those typed before the
+// question could be seen. Counting first keeps every later byte, which a
+// flush of the input would lose too.
+void discardTypedAhead(int fd) {
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0) return;
+  char buffer[256];
+  while (waiting > 0) {
+    size_t want = static_cast<size_t>(waiting) < sizeof buffer ? static_cast<size_t>(waiting) : sizeof buffer;
+    ssize_t got = ::read(fd, buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    waiting -= static_cast<int>(got);
+  }
+}
+
+}  // namespace
+
+std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
+  std::vector<JournalSummary> journals;
+  if (!summarizeUnfinishedJournals(folder, TARNWICK_VERSION, journals)) return std::nullopt;
+  std::optional<ResumeOffer> offer;
+  for (JournalSummary& j : journals) {
+    if (!isOfferable(j)) continue;
+    if (offer) {
+      ++offer->others;
+    } else {
+      offer = ResumeOffer{describeBattle(std::move(j)), 0};
+    }
+  }
+  return offer;
+}
+
+OfferAnswer askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
+                           int typedAheadFd) {
+  Console con(terminal, clock, width);
+  drawOffer(con, offer);
+  con.show();
+  if (typedAheadFd >= 0) discardTypedAhead(typedAheadFd);
+  for (;;) {
+    std::string key = con.waitForKey();
+    if (key == "y" || key == "Y") return OfferAnswer::Resume;
+    if (key == "n" || key == "N") return OfferAnswer::SetAside;
+    if (key == std::string(1, keys::kCtrlC)) return OfferAnswer::Quit;
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,35 @@
+// At a normal start, the most recent unfinished battle is offered on a
+// screen of its own before the title: resume it, or set it aside and begin
+// a new one. The question is no part of either battle's journal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "program/unfinished_battle.h"
+
+namespace tarnwick {
+
+class Clock;
+class TerminalBackend;
+
+struct ResumeOffer {
+  UnfinishedBattle battle;
+  int others = 0;  // more unfinished battles that would be offered after it
+};
+
+// The battle to offer from the journal folder: sound, the user's own, not
+// in use and not set aside; nullopt when there is none.
+std::optional<ResumeOffer> findResumeOffer(const std::string& folder);
+
+enum class OfferAnswer { Resume, SetAside, Quit };
+
+// Shows the question in a screen `width` columns wide and waits for Y, N or
+// Ctrl-C (Quit: nothing is changed); other keys are ignored. What was typed
+// before the question was drawn is read from `typedAheadFd` (when >= 0) and
+// thrown away, so that a key meant for the title cannot answer it; keys
+// that come later are left for the battle.
+OfferAnswer askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
+                           int typedAheadFd);
+
+}  // namespace tarnwick
