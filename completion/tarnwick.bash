@@ -86,19 +86,22 @@ _tarnwick() {
     option=$(_tarnwick_option_named "${words[i]%%=*}")
     [[ -n $option ]] && given[$option]=1
   done
-  [[ -n ${given[--printer]-} ]] && given[--printer-command]=1
-  [[ -n ${given[--printer-command]-} ]] && given[--printer]=1
-  [[ -n ${given[--no-journal]-} ]] && given[--journal-dir]=1
-  [[ -n ${given[--journal-dir]-} ]] && given[--no-journal]=1
+  local -A refused=()
   local battle_only=(--printer --printer-command --time --no-journal --resume)
   if [[ -n ${given[--list]-} ]]; then
-    for option in "${battle_only[@]}"; do given[$option]=1; done
+    for option in "${battle_only[@]}"; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && given[--list]=1; done
+    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
   fi
+  local pair one other
+  for pair in "--printer --printer-command" "--no-journal --journal-dir"; do
+    read -r one other <<<"$pair"
+    [[ -n ${given[$one]-} ]] && refused[$other]=1
+    [[ -n ${given[$other]-} ]] && refused[$one]=1
+  done
   local offer=()
   for option in "${_tarnwick_options[@]}"; do
-    [[ -z ${given[$option]-} ]] && offer+=("$option")
+    [[ -z ${given[$option]-} && -z ${refused[$option]-} ]] && offer+=("$option")
   done
   mapfile -t COMPREPLY < <(compgen -W "${offer[*]}" -- "$cur")
 } &&

@@ -33,7 +33,8 @@ void labelled(Console& con, const char* label, const std::string& value) {
 
 void drawOffer(Console& con, const ResumeOffer& offer) {
   const UnfinishedBattle& b = offer.battle;
-  const size_t room = static_cast<size_t>(con.screen().width() - kLabelWidth);
+  // A row filled to its last column would wrap to an empty one.
+  const size_t room = static_cast<size_t>(con.screen().width() - kLabelWidth - 1);
   con.clearScreen();
   con.writeLine("A battle was cut off before it ended.");
   con.endLine();

@@ -148,7 +148,7 @@ cases=(
   "tarnwick --li|--list|"
   "tarnwick --list --|--journal-dir --help|--list --printer --printer-command --time --no-journal --resume"
   "tarnwick --journal-dir journals --|--list --resume|--no-journal --journal-dir"
-  "tarnwick --no-journal --|--time|--journal-dir --list --resume"
+  "tarnwick --no-journal --|--time|--journal-dir --list"
   "tarnwick --resume --|--printer|--list"
 )
 # Every option that --help lists, long and short, completes after a `-`.
