@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "program/battle_driver.h"
+#include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
 #include "program/printer_fault_hint.h"
@@ -92,7 +94,8 @@ constexpr int kGoOn = -1;
 // A normal start that finds an unfinished battle asks first whether to
 // resume it: yes turns the run into its resume, no sets it aside. Nothing of
 // this goes into a journal. kGoOn, or the exit status when the run ends here.
-int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses) {
+int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
+                          std::deque<std::string>& keysAfter) {
   if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return kGoOn;
   std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
   if (!offer) return kGoOn;
@@ -101,7 +104,9 @@ int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTer
   SystemClock clock;
   OfferAnswer answer;
   try {
-    answer = askResumeOffer(*curses, clock, width, *offer, STDIN_FILENO);
+    OfferReply reply = askResumeOffer(*curses, clock, width, *offer, STDIN_FILENO);
+    answer = reply.answer;
+    keysAfter = std::move(reply.keysAfter);
   } catch (const TerminalClosed& closed) {
     curses->restore();
     if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
@@ -129,7 +134,8 @@ int run(Options options) {
   if (width == 0) return kUsageExitStatus;
 
   std::unique_ptr<CursesTerminal> curses;
-  if (int status = offerUnfinishedBattle(options, width, curses); status != kGoOn) return status;
+  std::deque<std::string> keysAfterOffer;
+  if (int status = offerUnfinishedBattle(options, width, curses, keysAfterOffer); status != kGoOn) return status;
   JournalSetUp journal;
   if (!setUpJournal(options, width, journal)) {
     if (curses) curses->restore();
@@ -164,7 +170,9 @@ int run(Options options) {
   JournalWriter* writer = journal.writer.get();
   JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty());
   JournaledClock clock(systemClock, writer, std::move(times));
-  JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
+  EarlyKeys early(*curses, std::move(keysAfterOffer));
+  JournaledTerminal terminal(early, writer, std::move(keys), &record);
+  early.logEarlyKeys();
 
   Console console(terminal, clock, journal.width);
   Printer printer(record);

@@ -88,18 +88,30 @@ std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
   return offer;
 }
 
-OfferAnswer askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
-                           int typedAheadFd) {
+OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
+                          int typedAheadFd) {
   Console con(terminal, clock, width);
   drawOffer(con, offer);
   con.show();
   if (typedAheadFd >= 0) discardTypedAhead(typedAheadFd);
+  OfferReply reply;
   for (;;) {
     std::string key = con.waitForKey();
-    if (key == "y" || key == "Y") return OfferAnswer::Resume;
-    if (key == "n" || key == "N") return OfferAnswer::SetAside;
-    if (key == std::string(1, keys::kCtrlC)) return OfferAnswer::Quit;
+    if (key == "y" || key == "Y") {
+      reply.answer = OfferAnswer::Resume;
+    } else if (key == "n" || key == "N") {
+      reply.answer = OfferAnswer::SetAside;
+    } else if (key == std::string(1, keys::kCtrlC)) {
+      reply.answer = OfferAnswer::Quit;
+    } else {
+      continue;
+    }
+    break;
   }
+  // Keys that came in with the answer are already decoded: they are kept
+  // for the battle, which journals them before any later one.
+  for (std::string key; !(key = con.pollKey()).empty();) reply.keysAfter.push_back(std::move(key));
+  return reply;
 }
 
 }  // namespace tarnwick

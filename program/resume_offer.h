@@ -3,6 +3,7 @@
 // a new one. The question is no part of either battle's journal.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -24,12 +25,17 @@ std::optional<ResumeOffer> findResumeOffer(const std::string& folder);
 
 enum class OfferAnswer { Resume, SetAside, Quit };
 
+struct OfferReply {
+  OfferAnswer answer;
+  std::deque<std::string> keysAfter;  // decoded with the answer: the battle's
+};
+
 // Shows the question in a screen `width` columns wide and waits for Y, N or
 // Ctrl-C (Quit: nothing is changed); other keys are ignored. What was typed
 // before the question was drawn is read from `typedAheadFd` (when >= 0) and
 // thrown away, so that a key meant for the title cannot answer it; keys
 // that come later are left for the battle.
-OfferAnswer askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
-                           int typedAheadFd);
+OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
+                          int typedAheadFd);
 
 }  // namespace tarnwick

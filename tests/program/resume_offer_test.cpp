@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "console/screen.h"
 #include "journal/journal_writer.h"
 #include "program/battle_so_far.h"
+#include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
@@ -111,7 +113,7 @@ ResumeOffer offerOf(const std::string& side1, const std::string& destination, in
   return offer;
 }
 
-OfferAnswer ask(ShownTerminal& terminal, int width, const ResumeOffer& offer, int fd = -1) {
+OfferReply ask(ShownTerminal& terminal, int width, const ResumeOffer& offer, int fd = -1) {
   FakeClock clock;
   return askResumeOffer(terminal, clock, width, offer, fd);
 }
@@ -121,7 +123,7 @@ TEST(ResumeOfferTest, TheScreenNamesTheBattleAndFitsFortyColumns) {
                               "/home/referee/campaigns/varnholt/records/battle-of-the-ford.txt", 2);
   ShownTerminal terminal;
   terminal.type("y");
-  ASSERT_EQ(ask(terminal, 40, offer), OfferAnswer::Resume);
+  ASSERT_EQ(ask(terminal, 40, offer).answer, OfferAnswer::Resume);
   std::vector<std::string> rows = terminal.rows;
   // The last key's time is the machine's local time: only its place is checked.
   ASSERT_GE(rows.size(), 4u);
@@ -153,7 +155,7 @@ TEST(ResumeOfferTest, InEightyColumnsNothingIsCutAndNoCountWhenAlone) {
   offer.battle.journal.contents->destinations.back() = makeDestination(true, "lpr -P hall");
   ShownTerminal terminal;
   terminal.type("n");
-  ASSERT_EQ(ask(terminal, 80, offer), OfferAnswer::SetAside);
+  ASSERT_EQ(ask(terminal, 80, offer).answer, OfferAnswer::SetAside);
   ASSERT_GE(terminal.rows.size(), 13u);
   EXPECT_EQ(terminal.rows[4], "Side 1     The Companions of the Silver Oak and Friends");
   EXPECT_EQ(terminal.rows[7], "Record to  command lpr -P hall");
@@ -166,7 +168,7 @@ struct AnswerCase {
   const char* name;
   std::vector<std::string> keys;
   OfferAnswer answer;
-  size_t keysLeft;
+  std::deque<std::string> keysAfter;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -176,20 +178,42 @@ class ResumeOfferAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(ResumeOfferAnswerTest, OnlyYNOrCtrlCAnswer) {
   ShownTerminal terminal;
   for (const std::string& k : GetParam().keys) terminal.press(k);
-  EXPECT_EQ(ask(terminal, 80, offerOf("Red", "/r.txt", 0)), GetParam().answer);
-  EXPECT_EQ(terminal.keys.size(), GetParam().keysLeft) << "the keys after the answer are the battle's";
+  OfferReply reply = ask(terminal, 80, offerOf("Red", "/r.txt", 0));
+  EXPECT_EQ(reply.answer, GetParam().answer);
+  EXPECT_EQ(reply.keysAfter, GetParam().keysAfter) << "the keys after the answer are the battle's";
+  EXPECT_TRUE(terminal.keys.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Offer, ResumeOfferAnswerTest,
-    ::testing::Values(AnswerCase{"LowerY", {"y", " "}, OfferAnswer::Resume, 1},
-                      AnswerCase{"UpperN", {"N"}, OfferAnswer::SetAside, 0},
+    ::testing::Values(AnswerCase{"LowerY", {"y", " ", "n"}, OfferAnswer::Resume, {" ", "n"}},
+                      AnswerCase{"UpperN", {"N"}, OfferAnswer::SetAside, {}},
                       AnswerCase{"OthersIgnored", {"x", "\r", keys::special(keys::kUp), "1", "n", "y"},
-                                 OfferAnswer::SetAside, 1},
+                                 OfferAnswer::SetAside, {"y"}},
                       // A special key whose code is the letter's is no letter.
                       AnswerCase{"SpecialKeyIsNoLetter", {keys::special('Y'), keys::special('N'), "Y"},
-                                 OfferAnswer::Resume, 0},
-                      AnswerCase{"CtrlC", {"q", std::string(1, keys::kCtrlC), "y"}, OfferAnswer::Quit, 1}));
+                                 OfferAnswer::Resume, {}},
+                      AnswerCase{"CtrlC", {"q", std::string(1, keys::kCtrlC), "y"}, OfferAnswer::Quit, {"y"}}));
+
+// Hears of keys in the order they are journaled.
+struct KeyRecorder : KeyLog {
+  void keyDecoded(const std::string& key) override { heard.push_back(key); }
+  std::vector<std::string> heard;
+};
+
+TEST(EarlyKeysTest, JournaledAndTakenBeforeAnyLaterKey) {
+  FakeBackend terminal;
+  terminal.type("cd");
+  EarlyKeys early(terminal, {"a", "b"});
+  KeyRecorder journal;
+  early.setKeyLog(&journal);
+  early.logEarlyKeys();
+  EXPECT_EQ(journal.heard, (std::vector<std::string>{"a", "b"}));
+  std::vector<std::string> taken = {early.waitKey(), early.pollKey(), early.waitKey(), early.pollKey()};
+  EXPECT_EQ(taken, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(journal.heard, (std::vector<std::string>{"a", "b", "c", "d"})) << "each key journaled once";
+  EXPECT_EQ(early.pollKey(), "");
+}
 
 // Waits for a key as the real terminal does, but first writes more input:
 // bytes that arrive once the question is shown.
@@ -216,7 +240,7 @@ TEST(ResumeOfferTest, InputFromBeforeTheQuestionIsDroppedAndLaterInputKept) {
   ASSERT_EQ(::write(fds[1], " y\x1b[A", 5), 5);
   LateInputTerminal terminal(fds[1]);
   terminal.type("n");
-  EXPECT_EQ(ask(terminal, 80, offerOf("Red", "/r.txt", 0), fds[0]), OfferAnswer::SetAside);
+  EXPECT_EQ(ask(terminal, 80, offerOf("Red", "/r.txt", 0), fds[0]).answer, OfferAnswer::SetAside);
   int waiting = -1;
   ASSERT_EQ(::ioctl(fds[0], FIONREAD, &waiting), 0);
   ASSERT_EQ(waiting, 4);
