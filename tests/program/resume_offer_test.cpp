@@ -22,6 +22,7 @@
 #include "program/journal_set_up.h"
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
+#include "journal/journal_test_folder.h"
 #include "support/fake_terminal.h"
 
 namespace tarnwick {
@@ -262,19 +263,7 @@ struct HintCase {
 
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
-class PrinterFaultHintTest : public ::testing::TestWithParam<HintCase> {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-hint-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_;
-};
+class PrinterFaultHintTest : public JournalFolderTest, public ::testing::WithParamInterface<HintCase> {};
 
 TEST_P(PrinterFaultHintTest, NamesTheDestinationAndTheWaysOn) {
   const HintCase& c = GetParam();
