@@ -104,7 +104,7 @@ int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTer
   SystemClock clock;
   OfferAnswer answer;
   try {
-    OfferReply reply = askResumeOffer(*curses, clock, width, *offer, STDIN_FILENO);
+    OfferReply reply = askResumeOffer(*curses, clock, width, *offer);
     answer = reply.answer;
     keysAfter = std::move(reply.keysAfter);
   } catch (const TerminalClosed& closed) {

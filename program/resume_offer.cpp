@@ -1,9 +1,5 @@
 #include "program/resume_offer.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -55,22 +51,6 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
   con.writeLine("Resume it? (Y/N)");
 }
 
-// Reads and drops exactly the bytes already waiting: those typed before the
-// question could be seen. Counting first keeps every later byte, which a
-// flush of the input would lose too.
-void discardTypedAhead(int fd) {
-  int waiting = 0;
-  if (::ioctl(fd, FIONREAD, &waiting) != 0) return;
-  char buffer[256];
-  while (waiting > 0) {
-    size_t want = static_cast<size_t>(waiting) < sizeof buffer ? static_cast<size_t>(waiting) : sizeof buffer;
-    ssize_t got = ::read(fd, buffer, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    waiting -= static_cast<int>(got);
-  }
-}
-
 }  // namespace
 
 std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
@@ -88,12 +68,16 @@ std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
   return offer;
 }
 
-OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
-                          int typedAheadFd) {
+OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer) {
   Console con(terminal, clock, width);
   drawOffer(con, offer);
   con.show();
-  if (typedAheadFd >= 0) discardTypedAhead(typedAheadFd);
+  // The keys already there were typed before the question could be seen
+  // (a key meant for the title, say): they are dropped, one by one as the
+  // terminal gives them, and no later key with them. The terminal's own
+  // answers to its requests are no keys, and it keeps them apart.
+  while (!con.pollKey().empty()) {
+  }
   OfferReply reply;
   for (;;) {
     std::string key = con.waitForKey();

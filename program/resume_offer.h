@@ -31,11 +31,10 @@ struct OfferReply {
 };
 
 // Shows the question in a screen `width` columns wide and waits for Y, N or
-// Ctrl-C (Quit: nothing is changed); other keys are ignored. What was typed
-// before the question was drawn is read from `typedAheadFd` (when >= 0) and
-// thrown away, so that a key meant for the title cannot answer it; keys
-// that come later are left for the battle.
-OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer,
-                          int typedAheadFd);
+// Ctrl-C (Quit: nothing is changed); other keys are ignored. Keys already
+// pending when the question has been shown are thrown away, so that a key
+// meant for the title cannot answer it; keys that come with or after the
+// answer are the battle's.
+OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer);
 
 }  // namespace tarnwick

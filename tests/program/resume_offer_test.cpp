@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -74,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SoFarCase{"TwoExchangesFought", kSetUp + "d1uy\rxd2by\rxd1", {"Red Army", "Blue"},
                                 {true, true}, 2}));
 
-// A terminal that keeps what it was last shown, row by row.
+// A terminal that keeps what it was last shown, row by row. Its `keys` are
+// pending from the start; the `later` ones arrive once the program waits.
 class ShownTerminal : public FakeBackend {
  public:
   void show(const Screen& screen, Caret caret) override {
@@ -83,7 +83,15 @@ class ShownTerminal : public FakeBackend {
     for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(screen.rowText(r));
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
   }
+  std::string waitKey() override {
+    if (keys.empty()) {
+      keys.insert(keys.end(), later.begin(), later.end());
+      later.clear();
+    }
+    return FakeBackend::waitKey();
+  }
   std::vector<std::string> rows;
+  std::deque<std::string> later;
 };
 
 JournalDestination makeDestination(bool isCommand, const std::string& target) {
@@ -114,16 +122,16 @@ ResumeOffer offerOf(const std::string& side1, const std::string& destination, in
   return offer;
 }
 
-OfferReply ask(ShownTerminal& terminal, int width, const ResumeOffer& offer, int fd = -1) {
+OfferReply ask(ShownTerminal& terminal, int width, const ResumeOffer& offer) {
   FakeClock clock;
-  return askResumeOffer(terminal, clock, width, offer, fd);
+  return askResumeOffer(terminal, clock, width, offer);
 }
 
 TEST(ResumeOfferTest, TheScreenNamesTheBattleAndFitsFortyColumns) {
   ResumeOffer offer = offerOf("The Companions of the Silver Oak and Friends",
                               "/home/referee/campaigns/varnholt/records/battle-of-the-ford.txt", 2);
   ShownTerminal terminal;
-  terminal.type("y");
+  terminal.later = {"y"};
   ASSERT_EQ(ask(terminal, 40, offer).answer, OfferAnswer::Resume);
   std::vector<std::string> rows = terminal.rows;
   // The last key's time is the machine's local time: only its place is checked.
@@ -155,7 +163,7 @@ TEST(ResumeOfferTest, InEightyColumnsNothingIsCutAndNoCountWhenAlone) {
                               "/home/referee/campaigns/varnholt/records/battle-of-the-ford.txt", 0);
   offer.battle.journal.contents->destinations.back() = makeDestination(true, "lpr -P hall");
   ShownTerminal terminal;
-  terminal.type("n");
+  terminal.later = {"n"};
   ASSERT_EQ(ask(terminal, 80, offer).answer, OfferAnswer::SetAside);
   ASSERT_GE(terminal.rows.size(), 13u);
   EXPECT_EQ(terminal.rows[4], "Side 1     The Companions of the Silver Oak and Friends");
@@ -178,7 +186,7 @@ class ResumeOfferAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ResumeOfferAnswerTest, OnlyYNOrCtrlCAnswer) {
   ShownTerminal terminal;
-  for (const std::string& k : GetParam().keys) terminal.press(k);
+  terminal.later.assign(GetParam().keys.begin(), GetParam().keys.end());
   OfferReply reply = ask(terminal, 80, offerOf("Red", "/r.txt", 0));
   EXPECT_EQ(reply.answer, GetParam().answer);
   EXPECT_EQ(reply.keysAfter, GetParam().keysAfter) << "the keys after the answer are the battle's";
@@ -216,40 +224,15 @@ TEST(EarlyKeysTest, JournaledAndTakenBeforeAnyLaterKey) {
   EXPECT_EQ(early.pollKey(), "");
 }
 
-// Waits for a key as the real terminal does, but first writes more input:
-// bytes that arrive once the question is shown.
-class LateInputTerminal : public ShownTerminal {
- public:
-  explicit LateInputTerminal(int writeFd) : writeFd_(writeFd) {}
-  std::string waitKey() override {
-    if (!wrote_) {
-      wrote_ = true;
-      EXPECT_EQ(::write(writeFd_, "late", 4), 4);
-    }
-    return ShownTerminal::waitKey();
-  }
-
- private:
-  int writeFd_;
-  bool wrote_ = false;
-};
-
-TEST(ResumeOfferTest, InputFromBeforeTheQuestionIsDroppedAndLaterInputKept) {
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  // Typed ahead: the title's key and a "y" that must not answer the question.
-  ASSERT_EQ(::write(fds[1], " y\x1b[A", 5), 5);
-  LateInputTerminal terminal(fds[1]);
-  terminal.type("n");
-  EXPECT_EQ(ask(terminal, 80, offerOf("Red", "/r.txt", 0), fds[0]).answer, OfferAnswer::SetAside);
-  int waiting = -1;
-  ASSERT_EQ(::ioctl(fds[0], FIONREAD, &waiting), 0);
-  ASSERT_EQ(waiting, 4);
-  char rest[8] = {};
-  ASSERT_EQ(::read(fds[0], rest, sizeof rest), 4);
-  EXPECT_EQ(std::string(rest, 4), "late");
-  ::close(fds[0]);
-  ::close(fds[1]);
+TEST(ResumeOfferTest, KeysTypedBeforeTheQuestionDoNotAnswerIt) {
+  ShownTerminal terminal;
+  // Typed ahead: the title's key and a "y", pending as the question is shown.
+  terminal.type(" y");
+  terminal.press(keys::special(keys::kUp));
+  terminal.later = {"x", "n", " ", "n"};
+  OfferReply reply = ask(terminal, 80, offerOf("Red", "/r.txt", 0));
+  EXPECT_EQ(reply.answer, OfferAnswer::SetAside);
+  EXPECT_EQ(reply.keysAfter, (std::deque<std::string>{" ", "n"})) << "later keys are all kept";
 }
 
 struct HintCase {
