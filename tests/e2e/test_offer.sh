@@ -212,6 +212,11 @@ mkdir -p "$EMPTY"
 expect_eq "$CTX: none in an empty folder" "$(list_of "$EMPTY"; echo "status $?")" "status 0"
 expect_eq "$CTX: none in a missing folder" "$(list_of "$E2E_ROOT/missing"; echo "status $?")" "status 0"
 check "$CTX: a missing folder is not made" test ! -e "$E2E_ROOT/missing"
+ONE=$E2E_ROOT/one
+mkdir -p "$ONE"
+cp -p "$B" "$ONE/"
+expect_eq "$CTX: one" "$(list_of "$ONE" | cut -f1,4-)" \
+  "$ONE/$(basename "$B")	(not named yet) v. (not named yet)	0 exchanges	record to $RECORD_B"
 DAMAGED_DIR=$E2E_ROOT/damaged
 mkdir -p "$DAMAGED_DIR"
 cp -p "$B" "$C" "$DAMAGED_DIR/"
