@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -44,24 +43,6 @@ std::optional<std::tm> beganFromName(const std::string& name) {
   return t;
 }
 
-// The whole file, read from its start; the errno of a failed read, or
-// EFBIG for a file beyond any battle's journal.
-int readWhole(int fd, off_t size, std::string& data) {
-  constexpr off_t kLargest = off_t{256} << 20;
-  if (size > kLargest) return EFBIG;
-  data.resize(static_cast<size_t>(size));
-  size_t got = 0;
-  while (got < data.size()) {
-    ssize_t n = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;  // cut short since it was measured
-    got += static_cast<size_t>(n);
-  }
-  data.resize(got);
-  return 0;
-}
-
 }  // namespace
 
 // Left out: finished, gone, or a run's journal still being created.
@@ -96,14 +77,8 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
 
   // A running program only ever appends whole lines, so one that holds the
   // journal can be read all the same: its last line may be torn, no more.
-  std::string data;
-  if (int error = readWhole(fd.get(), st.st_size, data); error != 0) {
-    s.state = State::Unreadable;
-    s.problem = std::strerror(error);
-    return true;
-  }
+  JournalReading reading = parseJournalFile(fd.get(), e.path, version);
   fd.reset();
-  JournalReading reading = parseJournal(data, e.path, version);
   if (auto* c = std::get_if<JournalContents>(&reading.result)) {
     if (c->finished) return false;
     s.contents = std::move(*c);
@@ -113,6 +88,8 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
   if (p.kind == JournalProblem::Kind::OtherVersion) {
     if (reading.endsFinished) return false;
     s.state = State::OtherVersion;
+  } else if (p.kind == JournalProblem::Kind::Unreadable) {
+    s.state = State::Unreadable;
   } else {
     if (reading.headIncomplete && s.inUse) return false;
     s.state = State::Damaged;
