@@ -633,7 +633,8 @@ check "$CTX: an older battle at its title" wait_row 10 "$(at_column 20 Tarnwick)
 kill -TERM "$(program_pid)"
 expect_eq "$CTX: the older battle cut off" "$(wait_exit)" 143
 OLDER=$(journals_in "$J")
-holder new-session -d -s h2 -x 80 -y 25 "cd $(q "$E2E_ROOT/holder") && exec $(q "$TARNWICK") --journal-dir $(q "$J")"
+# --time: a plain start would first offer the older battle.
+holder new-session -d -s h2 -x 80 -y 25 "cd $(q "$E2E_ROOT/holder") && exec $(q "$TARNWICK") --time $TIME --journal-dir $(q "$J")"
 check "$CTX: the newest battle at its title" \
   poll_until 10 0.05 'holder capture-pane -p -t h2 2>/dev/null | grep -q Tarnwick'
 NEWEST=$(journals_in "$J" | grep -vxF "$OLDER")
