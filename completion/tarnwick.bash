@@ -6,7 +6,7 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --help -h --version -V)
+  --resume --list --help -h --version -V)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
 # prefix of, as the program accepts it. Prints nothing for anything else.
@@ -77,19 +77,31 @@ _tarnwick() {
   esac
   [[ $split == true ]] && return
 
-  # Offer only the options not given yet, and not the other printer option
-  # when one of them is there: the program refuses both together.
+  # Offer only the options not given yet, and none that the program refuses
+  # together with one given: the two printer options, --no-journal and
+  # --journal-dir, and --list with anything that runs a battle.
   local -A given=()
   local i option
   for ((i = 1; i < cword; i++)); do
     option=$(_tarnwick_option_named "${words[i]%%=*}")
     [[ -n $option ]] && given[$option]=1
   done
-  [[ -n ${given[--printer]-} ]] && given[--printer-command]=1
-  [[ -n ${given[--printer-command]-} ]] && given[--printer]=1
+  local -A refused=()
+  local battle_only=(--printer --printer-command --time --no-journal --resume)
+  if [[ -n ${given[--list]-} ]]; then
+    for option in "${battle_only[@]}"; do refused[$option]=1; done
+  else
+    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
+  fi
+  local pair one other
+  for pair in "--printer --printer-command" "--no-journal --journal-dir"; do
+    read -r one other <<<"$pair"
+    [[ -n ${given[$one]-} ]] && refused[$other]=1
+    [[ -n ${given[$other]-} ]] && refused[$one]=1
+  done
   local offer=()
   for option in "${_tarnwick_options[@]}"; do
-    [[ -z ${given[$option]-} ]] && offer+=("$option")
+    [[ -z ${given[$option]-} && -z ${refused[$option]-} ]] && offer+=("$option")
   done
   mapfile -t COMPREPLY < <(compgen -W "${offer[*]}" -- "$cur")
 } &&

@@ -59,14 +59,10 @@ bool digitsAt(const std::string& s, size_t& pos, size_t count) {
   return count == 0 ? pos > start : pos - start == count;
 }
 
-struct Entry {
-  std::string name;
-  std::string path;
-  timespec modified;
-};
+using Entry = JournalEntry;
 
-// The journals in the folder, most recent first; false (errno set) when the
-// folder cannot be read.
+}  // namespace
+
 bool listJournals(const std::string& folder, std::vector<Entry>& entries) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
@@ -85,6 +81,8 @@ bool listJournals(const std::string& folder, std::vector<Entry>& entries) {
   });
   return true;
 }
+
+namespace {
 
 // A finished journal of this version, known by its first and last lines
 // alone: pruning must not read every journal through at every end of a run,

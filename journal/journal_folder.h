@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "journal/journal_contents.h"
 #include "journal/journal_problem.h"
@@ -26,6 +27,16 @@ void createJournalFolder(const std::string& folder);
 std::string journalFileName(const std::tm& localTime, long pid, unsigned long n);
 // Whether a name is one journalFileName makes; nothing else in the folder is ever touched.
 bool isJournalFileName(const std::string& name);
+
+struct JournalEntry {
+  std::string name;
+  std::string path;
+  timespec modified;
+};
+// The regular files in the folder named as journals, most recent first
+// (newest modification time, ties by the later name); false (errno set)
+// when the folder cannot be read.
+bool listJournals(const std::string& folder, std::vector<JournalEntry>& entries);
 
 // The most recent unfinished journal in `folder` (newest modification time,
 // ties by the later name), passing over finished ones and ones cut off

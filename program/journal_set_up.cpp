@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -12,45 +13,47 @@
 
 #include "journal/journal_error.h"
 #include "journal/journal_folder.h"
+#include "journal/journal_owner.h"
 #include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
+#include "journal/old_journals.h"
+#include "journal/set_aside.h"
 #include "replay/record_delivery.h"
 
 namespace tarnwick {
 
 namespace {
 
-// The journal to resume; nullopt after saying on stderr why there is none.
-std::optional<JournalContents> journalToResume(const Options& options) {
+// The journal to resume; nullopt with `refusal` saying why there is none.
+std::optional<JournalContents> journalToResume(const Options& options, JournalSetUp& j) {
   std::variant<JournalContents, JournalProblem> found =
       options.resumeFile ? readJournal(*options.resumeFile, TARNWICK_VERSION)
                          : findJournalToResume(journalFolder(options.journalDir), TARNWICK_VERSION);
   if (auto* problem = std::get_if<JournalProblem>(&found)) {
-    std::fprintf(stderr, "%s\n", problem->line.c_str());
+    j.refusal = problem->line;
     return std::nullopt;
   }
-  // A journal names the record command to run and the keys to act on: one
-  // that someone else could have written is not taken.
   JournalContents& contents = std::get<JournalContents>(found);
   struct stat st;
-  if (::stat(contents.path.c_str(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    std::fprintf(stderr, "tarnwick: %s: not resumed: a journal must be yours and writable by you alone\n",
-                 printable(contents.path).c_str());
+  if (::stat(contents.path.c_str(), &st) != 0 || !isUsersOwnJournal(st)) {
+    j.refusal = "tarnwick: " + printable(contents.path) + ": not resumed: a journal must be yours and writable by you alone";
     return std::nullopt;
   }
   return std::move(contents);
 }
 
 bool resumeJournal(const Options& options, JournalSetUp& j) {
-  j.resumed = journalToResume(options);
+  j.resumed = journalToResume(options, j);
   if (!j.resumed) return false;
   j.delivered = deliveredSoFar(*j.resumed);
   try {
     j.writer = JournalWriter::reopen(*j.resumed);
   } catch (const JournalError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    j.refusal = e.what();
     return false;
   }
+  // Taken up again: no longer set aside, so offered again if cut off again.
+  clearSetAside(j.resumed->path);
   j.width = j.resumed->options.width;
   j.fixedTime = j.resumed->options.fixedTime;
   if (options.printerGiven) {
@@ -100,7 +103,9 @@ void tidyJournals(const Options& options, const JournalSetUp& j) {
   if (!j.writer) return;
   std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
                                  : journalFolder(options.journalDir);
-  if (!folder.empty()) pruneFinishedJournals(folder, TARNWICK_VERSION);
+  if (folder.empty()) return;
+  pruneFinishedJournals(folder, TARNWICK_VERSION);
+  removeOldUnfinishedJournals(folder, TARNWICK_VERSION, std::time(nullptr));
 }
 
 void reportJournal(const JournalSetUp& j) {

@@ -33,6 +33,7 @@ struct JournalSetUp {
   // A record file's size and the stream offset it stands for, as the journal knows them.
   std::optional<std::pair<int64_t, uint64_t>> anchor;
   std::string trouble;  // why no journal is kept, for stderr at the end
+  std::string refusal;  // why the battle cannot be resumed, one line for stderr
 };
 
 // The destination the options name; a file's path made absolute, so that a
@@ -40,16 +41,18 @@ struct JournalSetUp {
 Destination destinationOf(const Options& options);
 
 // Sets the journal up for a terminal `width` columns wide. On a resume the
-// journal is read and checked before the terminal is touched; false after
-// saying on stderr, in one line, why it cannot be resumed. A journal that
-// cannot be made does not stop the run: `trouble` says why.
+// journal is read and checked before the terminal is touched (unless the
+// offer at start already holds it); false when it cannot be resumed, with
+// `refusal` saying why. A journal that cannot be made does not stop the
+// run: `trouble` says why.
 bool setUpJournal(const Options& options, int width, JournalSetUp& journal);
 
 // The battle ended for good: replaying it would only end the same way.
 void finishJournal(JournalSetUp& journal);
 
 // After a run that ended well: finished journals beyond the newest few go,
-// tidying that would only slow the start.
+// and unfinished ones left alone for a month; tidying that would only slow
+// the start.
 void tidyJournals(const Options& options, const JournalSetUp& journal);
 
 // Says on stderr when the battle could not be journaled as it went.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -21,12 +22,18 @@
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "faults/fault.h"
+#include "journal/journal_folder.h"
 #include "journal/journal_writer.h"
+#include "journal/set_aside.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
+#include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
+#include "program/printer_fault_hint.h"
+#include "program/resume_offer.h"
 #include "program/undoable_battle.h"
+#include "program/unfinished_battle.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
@@ -77,7 +84,56 @@ int closePrinter(PrinterDevice& device, int status) {
   return status;
 }
 
-int run(const Options& options) {
+std::unique_ptr<CursesTerminal> openTerminal() {
+  try {
+    return std::make_unique<CursesTerminal>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarnwick: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+constexpr int kGoOn = -1;
+
+// A normal start that finds an unfinished battle asks first whether to
+// resume it: yes turns the run into its resume, no sets it aside. Nothing of
+// this goes into a journal. kGoOn, or the exit status when the run ends here.
+int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
+                          std::deque<std::string>& keysAfter) {
+  if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return kGoOn;
+  std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
+  if (!offer) return kGoOn;
+  curses = openTerminal();
+  if (!curses) return kUsageExitStatus;
+  SystemClock clock;
+  OfferAnswer answer;
+  try {
+    OfferReply reply = askResumeOffer(*curses, clock, width, *offer);
+    answer = reply.answer;
+    keysAfter = std::move(reply.keysAfter);
+  } catch (const TerminalClosed& closed) {
+    curses->restore();
+    if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
+    return closed.signal != 0 ? 128 + closed.signal : kFailureStatus;
+  }
+  const JournalSummary& journal = offer->battle.journal;
+  switch (answer) {
+    case OfferAnswer::Resume:
+      options.resume = true;
+      options.resumeFile = journal.path;
+      return kGoOn;
+    case OfferAnswer::SetAside:
+      // Should the mark not take, the battle is only offered again.
+      setAside(journal.path, journal.size);
+      return kGoOn;
+    case OfferAnswer::Quit: break;
+  }
+  curses->restore();
+  std::fputs("*Break*\n", stderr);
+  return kBreakStatus;
+}
+
+int run(Options options) {
   int width = usableWidth();
   if (width == 0) return kUsageExitStatus;
 
@@ -87,20 +143,22 @@ int run(const Options& options) {
   // refused with a message) to the record file, whose full disk ends the
   // program as a full printer does, with the terminal restored.
   signal(SIGXFSZ, SIG_IGN);
+  std::unique_ptr<CursesTerminal> curses;
+  std::deque<std::string> keysAfterOffer;
+  if (int status = offerUnfinishedBattle(options, width, curses, keysAfterOffer); status != kGoOn) return status;
   JournalSetUp journal;
-  if (!setUpJournal(options, width, journal)) return kFailureStatus;
+  if (!setUpJournal(options, width, journal)) {
+    if (curses) curses->restore();
+    std::fprintf(stderr, "%s\n", journal.refusal.c_str());
+    return kFailureStatus;
+  }
 
   // A record command that exits early must show as a printer fault, not kill us.
   signal(SIGPIPE, SIG_IGN);
 
   SystemClock systemClock(journal.fixedTime);
-  std::unique_ptr<CursesTerminal> curses;
-  try {
-    curses = std::make_unique<CursesTerminal>();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarnwick: %s\n", e.what());
-    return kUsageExitStatus;
-  }
+  if (!curses) curses = openTerminal();
+  if (!curses) return kUsageExitStatus;
   std::unique_ptr<PrinterDevice> device;
   if (journal.destination.isCommand)
     device = std::make_unique<CommandPrinterDevice>(journal.destination.target);
@@ -127,7 +185,9 @@ int run(const Options& options) {
   record.tookOverAt(journal.takeover);
   if (journal.anchor) record.anchoredAt(journal.anchor->first, journal.anchor->second);
   JournaledClock clock(systemClock, writer, std::move(times));
-  JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
+  EarlyKeys early(*curses, std::move(keysAfterOffer));
+  JournaledTerminal terminal(early, writer, std::move(keys), &record);
+  early.logEarlyKeys();
   UndoableTerminal undoable(terminal, &record);
 
   UndoableBattle battle(undoable, clock, record, journal.width);
@@ -166,6 +226,7 @@ int run(const Options& options) {
     console.speaker().silence();
     curses->restore();
     std::fprintf(stderr, "%s\n", f.line().c_str());
+    if (isPrinterFault(f.kind())) std::fputs(printerFaultHint(journal, journalFolder(std::nullopt)).c_str(), stderr);
     reportJournal(journal);
     // Nothing more goes to a printer that failed: do not wait on it. Its
     // command, if any, sees the end of its input when we exit.
@@ -210,6 +271,8 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Usage:
       std::fputs(parsed.text.c_str(), stderr);
       return tarnwick::kUsageExitStatus;
+    case ParsedCommandLine::Action::List:
+      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
     case ParsedCommandLine::Action::Run: break;
   }
   return tarnwick::run(parsed.options);

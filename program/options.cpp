@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  --journal-dir DIR       keep the journal in DIR instead of\n"
     "                          $XDG_STATE_HOME/tarnwick (~/.local/state/tarnwick)\n"
     "  --no-journal            keep no journal: this run cannot be resumed\n"
+    "  --list                  list the unfinished battles, most recent first,\n"
+    "                          and exit\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -32,7 +34,7 @@ constexpr const char* kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal };
+enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList };
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
@@ -51,13 +53,14 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"resume", optional_argument, nullptr, kResume},
       {"journal-dir", required_argument, nullptr, kJournalDir},
       {"no-journal", no_argument, nullptr, kNoJournal},
+      {"list", no_argument, nullptr, kList},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
   ParsedCommandLine r;
   bool pathGiven = false;
-  bool help = false, version = false;
+  bool help = false, version = false, list = false;
   // getopt keeps its place in globals; start afresh on every call. The
   // leading ':' lets us word the messages, and '+' stops at the first
   // operand rather than reordering argv.
@@ -98,6 +101,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         r.options.journalDir = optarg;
         break;
       case kNoJournal: r.options.noJournal = true; break;
+      case kList: list = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':':
@@ -124,12 +128,26 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     return usageError("options '--resume' and '--time' cannot be used together");
   if (r.options.resume && r.options.noJournal)
     return usageError("options '--resume' and '--no-journal' cannot be used together");
+  if (r.options.noJournal && r.options.journalDir)
+    return usageError("options '--no-journal' and '--journal-dir' cannot be used together");
+  // --list reads the journal folder and runs no battle: only --journal-dir goes with it.
+  if (list) {
+    const char* other = r.options.resume ? "--resume"
+                        : r.options.noJournal ? "--no-journal"
+                        : r.options.fixedTime ? "--time"
+                        : pathGiven ? "--printer"
+                        : r.options.printerCommand ? "--printer-command"
+                                                   : nullptr;
+    if (other != nullptr) return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
+  }
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;
   } else if (version) {
     r.action = ParsedCommandLine::Action::Version;
     r.text = kVersion;
+  } else if (list) {
+    r.action = ParsedCommandLine::Action::List;
   }
   return r;
 }

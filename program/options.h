@@ -28,10 +28,11 @@ struct Options {
   std::optional<std::string> resumeFile;  // --resume FILE; otherwise the most recent
 };
 
-// What the command line asks for. On Help and Version `text` is for stdout;
+// What the command line asks for (List: the unfinished battles of the
+// journal folder the options name). On Help and Version `text` is for stdout;
 // on Usage it is the whole message for stderr.
 struct ParsedCommandLine {
-  enum class Action { Run, Help, Version, Usage };
+  enum class Action { Run, List, Help, Version, Usage };
   Action action = Action::Run;
   Options options;
   std::string text;

@@ -207,16 +207,33 @@ wait_last() {
   return 1
 }
 
+# The lines after a printer fault's: the destination, then a resume and a
+# resume with a new printer, or that there is no journal to resume.
+printer_fault_hint_is_sound() {
+  local nl=$'\n'
+  [[ "$1" == "tarnwick: the record was going to "* ]] || return 1
+  [[ "$1" == *"; the battle was not journaled and cannot be resumed" ]] && return 0
+  [[ "$1" == *"${nl}tarnwick: mend it and go on with: tarnwick --resume"* &&
+    "$1" == *"${nl}tarnwick: or send the rest elsewhere: tarnwick --resume"*" --printer PATH" ]]
+}
+
 # The program has ended on a fatal fault: status 1, "MESSAGE at address
 # XXXX:XXXX" on stderr and on a screen row of its own below an empty row,
-# and the terminal given back.
+# and the terminal given back. After a printer fault, stderr goes on to say
+# where the record was going and how to go on; after any other, nothing.
 expect_fault_end() {
   local what=$1 message=$2 limit=${3:-10}
   expect_eq "$what: exit status" "$(wait_exit "$limit")" 1
-  local line
-  line=$(stderr_text)
+  local line rest
+  line=$(stderr_text | head -n 1)
+  rest=$(stderr_text | tail -n +2)
   check "$what: stderr reads '$message at address XXXX:XXXX'" \
     bash -c '[[ "$0" =~ ^"$1"\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4}$ ]]' "$line" "$message"
+  case $message in
+    "Out of Paper" | "Device Fault" | "Device Timeout" | "Device Unavailable")
+      check "$what: stderr then names the destination and the ways on ($rest)" printer_fault_hint_is_sound "$rest" ;;
+    *) expect_eq "$what: nothing more on stderr" "$rest" "" ;;
+  esac
   local row
   row=$(screen_text | grep -nxF -- "$line" | head -1 | cut -d: -f1)
   if [ -n "$row" ] && [ "$row" -gt 1 ]; then

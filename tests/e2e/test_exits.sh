@@ -6,6 +6,9 @@
 RECORD_QUESTION="Do you want a printed record?"
 NAME1="Name side 1               ->?"
 
+# A run of its own journal folder: a battle that a case cuts off would be
+# offered to the next one at its start.
+start_apart() { XDG_STATE_HOME=$E2E_ROOT/state-$((E2E_RUNS + 1)) start_program "$@"; }
 one_line_on_stderr() { [ "$(stderr_text | wc -l)" -eq 1 ] && stderr_text | grep -q '^tarnwick: '; }
 
 # ------------------------------------------------------------ refused starts
@@ -26,13 +29,13 @@ for size in "39 24" "80 23"; do
   check "window ${size/ /x} refused: modes untouched" terminal_restored
 done
 
-start_program 40 24
+start_apart 40 24
 check "a 40x24 window is enough" wait_row 10 "$(at_column 20 "Tarnwick")"
 
 # ------------------------------------------------------ signals from outside
 for case in "TERM 143" "HUP 129" "INT 130"; do
   set -- $case
-  start_program 80 24
+  start_apart 80 24
   check "SIG$1: title" wait_for "Tarnwick"
   send_keys z
   check "SIG$1: record question" wait_row 1 "$RECORD_QUESTION"
@@ -44,7 +47,7 @@ for case in "TERM 143" "HUP 129" "INT 130"; do
 done
 
 # ------------------------------------------------------------------ Ctrl-C
-E2E_ALT_SCREEN=off start_program 80 24
+E2E_ALT_SCREEN=off start_apart 80 24
 check "Ctrl-C: title" wait_for "Tarnwick"
 send_keys z
 check "Ctrl-C: record question" wait_row 1 "$RECORD_QUESTION"
@@ -61,7 +64,7 @@ check "Ctrl-C: terminal modes restored" terminal_restored
 expect_eq "Ctrl-C: caret shown again" "$(cursor_visible)" 1
 
 # ------------------------------------------------------------------- resize
-start_program 80 24
+start_apart 80 24
 check "resize: title" wait_for "Tarnwick"
 send_keys z
 check "resize: record question" wait_row 1 "$RECORD_QUESTION"

@@ -633,7 +633,8 @@ check "$CTX: an older battle at its title" wait_row 10 "$(at_column 20 Tarnwick)
 kill -TERM "$(program_pid)"
 expect_eq "$CTX: the older battle cut off" "$(wait_exit)" 143
 OLDER=$(journals_in "$J")
-holder new-session -d -s h2 -x 80 -y 25 "cd $(q "$E2E_ROOT/holder") && exec $(q "$TARNWICK") --journal-dir $(q "$J")"
+# --time: a plain start would first offer the older battle.
+holder new-session -d -s h2 -x 80 -y 25 "cd $(q "$E2E_ROOT/holder") && exec $(q "$TARNWICK") --time $TIME --journal-dir $(q "$J")"
 check "$CTX: the newest battle at its title" \
   poll_until 10 0.05 'holder capture-pane -p -t h2 2>/dev/null | grep -q Tarnwick'
 NEWEST=$(journals_in "$J" | grep -vxF "$OLDER")
@@ -696,12 +697,17 @@ expect_eq "$CTX: a journal in the folder given" "$(journals_in "$E2E_ROOT/chosen
 check "$CTX: none in the usual folder" test ! -e "$XDG_STATE_HOME"
 
 CTX="--no-journal"
-start_gated 80 25 --no-journal --journal-dir "$E2E_ROOT/unwanted"
+start_gated 80 25 --no-journal
 check "$CTX: title" wait_row 10 "$(at_column 20 Tarnwick)"
 send_keys Space
 check "$CTX: record question" wait_row 1 "$Q_RECORD"
-check "$CTX: no folder given is made" test ! -e "$E2E_ROOT/unwanted"
-check "$CTX: nor the usual one" test ! -e "$XDG_STATE_HOME"
+check "$CTX: the usual folder is not made" test ! -e "$XDG_STATE_HOME"
+# A folder for a journal that is not to be kept makes no sense.
+start_gated 80 25 --no-journal --journal-dir "$E2E_ROOT/unwanted"
+expect_eq "$CTX with --journal-dir: a usage error" "$(wait_exit)" 2
+expect_eq "$CTX with --journal-dir: says why" "$(stderr_text | head -n 1)" \
+  "tarnwick: options '--no-journal' and '--journal-dir' cannot be used together"
+check "$CTX with --journal-dir: no folder is made" test ! -e "$E2E_ROOT/unwanted"
 
 # A journal that cannot be made does not stop the battle; the end says so.
 CTX="no journal can be made"

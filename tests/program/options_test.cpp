@@ -93,7 +93,7 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
   ASSERT_EQ(r.action, GetParam().action) << r.text;
   if (r.action == Action::Help) {
     for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume", "--journal-dir DIR",
-                               "--no-journal", "--help", "--version"})
+                               "--no-journal", "--list", "--help", "--version"})
       EXPECT_NE(r.text.find(option), std::string::npos) << option;
   } else {
     EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + TARNWICK_VERSION + "\n", 0), 0u) << r.text;
@@ -142,7 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--resume", "--no-journal"}, "--no-journal"},
                       UsageCase{{"--resume="}, "--resume"}, UsageCase{{"--journal-dir"}, "--journal-dir"},
                       UsageCase{{"--journal-dir="}, "--journal-dir"},
-                      UsageCase{{"--resume", "a", "b"}, "'b'"}));
+                      UsageCase{{"--resume", "a", "b"}, "'b'"},
+                      UsageCase{{"--no-journal", "--journal-dir", "/tmp/j"}, "'--no-journal' and '--journal-dir'"},
+                      UsageCase{{"--journal-dir=/tmp/j", "--no-journal"}, "'--no-journal' and '--journal-dir'"},
+                      UsageCase{{"--list", "--resume"}, "'--list' and '--resume'"},
+                      UsageCase{{"--list", "--no-journal"}, "'--list' and '--no-journal'"},
+                      UsageCase{{"--time", "12:00:00", "--list"}, "'--list' and '--time'"},
+                      UsageCase{{"--list", "--printer", "a"}, "'--list' and '--printer'"},
+                      UsageCase{{"--list", "--printer-command", "lpr"}, "'--list' and '--printer-command'"},
+                      UsageCase{{"--list", "x"}, "'x'"}));
+
+struct ListCase {
+  std::vector<std::string> args;
+  std::optional<std::string> journalDir;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { printArgs(c.args, os); }
+
+class OptionsListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(OptionsListTest, ListsTheNamedFolder) {
+  ParsedCommandLine r = parse(GetParam().args);
+  ASSERT_EQ(r.action, Action::List) << r.text;
+  EXPECT_EQ(r.options.journalDir, GetParam().journalDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsListTest,
+                         ::testing::Values(ListCase{{"--list"}, std::nullopt},
+                                           ListCase{{"--list", "--journal-dir", "/tmp/j"}, "/tmp/j"},
+                                           ListCase{{"--journal-dir=/tmp/j", "--list"}, "/tmp/j"},
+                                           ListCase{{"--li"}, std::nullopt}));
 
 struct JournalCase {
   std::vector<std::string> args;

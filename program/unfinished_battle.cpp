@@ -1,0 +1,89 @@
+#include "program/unfinished_battle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "journal/journal_problem.h"
+
+namespace tarnwick {
+
+UnfinishedBattle describeBattle(JournalSummary journal) {
+  UnfinishedBattle b{std::move(journal), {}};
+  if (b.journal.contents) b.so = replayBattleSoFar(*b.journal.contents);
+  return b;
+}
+
+std::string dateAndTime(const std::tm& t) {
+  char text[64];
+  if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &t) == 0) return "?";
+  return text;
+}
+
+std::string dateAndTime(time_t when) {
+  std::tm t{};
+  if (localtime_r(&when, &t) == nullptr) return "?";
+  return dateAndTime(t);
+}
+
+std::string beganText(const UnfinishedBattle& b) { return b.journal.began ? dateAndTime(*b.journal.began) : "?"; }
+
+std::string sideText(const UnfinishedBattle& b, int side) {
+  if (!b.so.named[side - 1]) return "(not named yet)";
+  return printable(b.so.sideNames[side - 1]);
+}
+
+std::string exchangesText(const UnfinishedBattle& b) {
+  return std::to_string(b.so.exchanges) + (b.so.exchanges == 1 ? " exchange" : " exchanges");
+}
+
+std::string destinationText(const UnfinishedBattle& b) {
+  if (!b.journal.contents || b.journal.contents->destinations.empty()) return "?";
+  const JournalDestination& d = b.journal.contents->destinations.back();
+  return (d.isCommand ? "command " : "") + printable(d.target);
+}
+
+namespace {
+
+// "damaged at line 5 (...)", "damaged: empty journal", "unreadable: ...".
+std::string problemText(const JournalSummary& j) {
+  const std::string& p = j.problem;
+  switch (j.state) {
+    case JournalSummary::State::Damaged: return p.rfind("damaged", 0) == 0 ? p : "damaged: " + p;
+    case JournalSummary::State::Unreadable: return "unreadable: " + p;
+    default: return p;
+  }
+}
+
+}  // namespace
+
+int listUnfinishedBattles(const std::string& folder) {
+  using State = JournalSummary::State;
+  std::vector<JournalSummary> journals;
+  if (!summarizeUnfinishedJournals(folder, TARNWICK_VERSION, journals)) {
+    std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
+    return 1;
+  }
+  for (JournalSummary& j : journals) {
+    UnfinishedBattle b = describeBattle(std::move(j));
+    // Tabs between the fields: printable() leaves none inside one.
+    std::string line = printable(b.journal.path) + "\tbegan " + beganText(b) + "\tlast key " +
+                       dateAndTime(b.journal.lastWrite);
+    if (b.journal.state == State::Unfinished) {
+      line += "\t" + sideText(b, 1) + " v. " + sideText(b, 2) + "\t" + exchangesText(b) + "\trecord to " +
+              destinationText(b);
+    } else {
+      line += "\t" + problemText(b.journal);
+    }
+    if (b.journal.inUse) line += "\tin use";
+    if (b.journal.setAside) line += "\tset aside";
+    if (b.journal.state == State::Unfinished && !b.journal.own) line += "\tnot yours alone";
+    line += '\n';
+    std::fputs(line.c_str(), stdout);
+  }
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,36 @@
+// An unfinished battle as the user is shown it, in `--list` and in the offer
+// at start: its journal's summary with how far the battle got.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "journal/journal_summary.h"
+#include "program/battle_so_far.h"
+
+namespace tarnwick {
+
+struct UnfinishedBattle {
+  JournalSummary journal;
+  BattleSoFar so;  // empty unless the journal is sound
+};
+
+UnfinishedBattle describeBattle(JournalSummary journal);
+
+// "YYYY-MM-DD HH:MM:SS", or "?" when unknown.
+std::string dateAndTime(const std::tm& localTime);
+std::string dateAndTime(time_t when);
+std::string beganText(const UnfinishedBattle& b);
+
+// "Scouts" for a side named so, "(not named yet)" before its name came.
+std::string sideText(const UnfinishedBattle& b, int side);
+// "3 exchanges", "1 exchange".
+std::string exchangesText(const UnfinishedBattle& b);
+// The current destination of the record: its path, or "command CMD".
+std::string destinationText(const UnfinishedBattle& b);
+
+// Prints the unfinished battles of the journal folder on stdout, one line
+// each, most recent first; the exit status.
+int listUnfinishedBattles(const std::string& folder);
+
+}  // namespace tarnwick

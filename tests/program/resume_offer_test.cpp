@@ -1,0 +1,297 @@
+// The unfinished battle offered at start: how far its journal got, the
+// screen that asks about it (in 80 and 40 columns), its answers, keys typed
+// before it was shown, and what standard error says after a printer fault.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/screen.h"
+#include "journal/journal_writer.h"
+#include "program/battle_so_far.h"
+#include "program/early_keys.h"
+#include "program/journal_set_up.h"
+#include "program/printer_fault_hint.h"
+#include "program/resume_offer.h"
+#include "journal/journal_test_folder.h"
+#include "support/fake_terminal.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::FakeBackend;
+using testing::FakeClock;
+
+// Each character one key; '\r' is Enter, and Ctrl-Z and Ctrl-Y are the
+// undo and redo the journal gives back for them.
+std::vector<std::string> keysOf(const std::string& typed) {
+  std::vector<std::string> out;
+  for (char c : typed) {
+    if (c == keys::kCtrlZ) {
+      out.push_back(keys::special(keys::kUndo));
+    } else if (c == keys::kCtrlY) {
+      out.push_back(keys::special(keys::kRedo));
+    } else {
+      out.emplace_back(1, c);
+    }
+  }
+  return out;
+}
+
+const std::string kSetUp = " nRed Army\r100\ricymBlue\r200\rcoyp";  // title, no record, two sides
+
+struct SoFarCase {
+  const char* name;
+  std::string typed;
+  std::array<std::string, 2> names;
+  std::array<bool, 2> named;
+  int exchanges;
+};
+
+void PrintTo(const SoFarCase& c, std::ostream* os) { *os << c.name; }
+
+class BattleSoFarTest : public ::testing::TestWithParam<SoFarCase> {};
+
+TEST_P(BattleSoFarTest, TheKeysReplayedTellTheNamesAndTheExchanges) {
+  const SoFarCase& c = GetParam();
+  JournalContents contents;
+  contents.keys = keysOf(c.typed);
+  contents.times = {TimeOfDay{12, 0, 0, 0}};
+  BattleSoFar so = replayBattleSoFar(contents);
+  EXPECT_EQ(so.sideNames, c.names);
+  EXPECT_EQ(so.named, c.named);
+  EXPECT_EQ(so.exchanges, c.exchanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offer, BattleSoFarTest,
+    ::testing::Values(SoFarCase{"AtTheTitle", "", {"", ""}, {false, false}, 0},
+                      SoFarCase{"HalfANameTyped", " nRed Ar", {"", ""}, {false, false}, 0},
+                      SoFarCase{"FirstSideNamed", " nRed Army\r1", {"Red Army", ""}, {true, false}, 0},
+                      SoFarCase{"AnEmptyNameTypedIsANameToo", " n\r10\ricym\r", {"", ""}, {true, false}, 0},
+                      SoFarCase{"BothSetUp", kSetUp, {"Red Army", "Blue"}, {true, true}, 0},
+                      // Two distant exchanges fought, a third begun.
+                      SoFarCase{"TwoExchangesFought", kSetUp + "d1uy\rxd2by\rxd1", {"Red Army", "Blue"},
+                                {true, true}, 2},
+                      // Answers taken back and given back count as they stand.
+                      SoFarCase{"ASecondExchangeTakenBack", kSetUp + "d1uy\rxd2by\r\x1a", {"Red Army", "Blue"},
+                                {true, true}, 1},
+                      SoFarCase{"ANameTakenBackAndGivenBack", " nRed Army\r\x1a\x19", {"Red Army", ""},
+                                {true, false}, 0},
+                      SoFarCase{"ANameTakenBack", " nRed Army\r1\x1a\x1a", {"", ""}, {false, false}, 0}));
+
+// A terminal that keeps what it was last shown, row by row. Its `keys` are
+// pending from the start; the `later` ones arrive once the program waits.
+class ShownTerminal : public FakeBackend {
+ public:
+  void show(const Screen& screen, Caret caret) override {
+    FakeBackend::show(screen, caret);
+    rows.clear();
+    for (int r = 1; r <= Screen::kRows; ++r) rows.push_back(screen.rowText(r));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  }
+  std::string waitKey() override {
+    if (keys.empty()) {
+      keys.insert(keys.end(), later.begin(), later.end());
+      later.clear();
+    }
+    return FakeBackend::waitKey();
+  }
+  std::vector<std::string> rows;
+  std::deque<std::string> later;
+};
+
+JournalDestination makeDestination(bool isCommand, const std::string& target) {
+  JournalDestination d;
+  d.isCommand = isCommand;
+  d.target = target;
+  return d;
+}
+
+ResumeOffer offerOf(const std::string& side1, const std::string& destination, int others) {
+  ResumeOffer offer;
+  JournalSummary& j = offer.battle.journal;
+  j.path = "/state/20261224-204107-4711-1.journal";
+  std::tm began{};
+  began.tm_year = 2026 - 1900;
+  began.tm_mon = 11;
+  began.tm_mday = 24;
+  began.tm_hour = 20;
+  began.tm_min = 41;
+  began.tm_sec = 7;
+  j.began = began;
+  j.contents = JournalContents{};
+  j.contents->destinations.push_back(makeDestination(false, destination));
+  offer.battle.so.sideNames = {side1, ""};
+  offer.battle.so.named = {true, false};
+  offer.battle.so.exchanges = 3;
+  offer.others = others;
+  return offer;
+}
+
+OfferReply ask(ShownTerminal& terminal, int width, const ResumeOffer& offer) {
+  FakeClock clock;
+  return askResumeOffer(terminal, clock, width, offer);
+}
+
+TEST(ResumeOfferTest, TheScreenNamesTheBattleAndFitsFortyColumns) {
+  ResumeOffer offer = offerOf("The Companions of the Silver Oak and Friends",
+                              "/home/referee/campaigns/varnholt/records/battle-of-the-ford.txt", 2);
+  ShownTerminal terminal;
+  terminal.later = {"y"};
+  ASSERT_EQ(ask(terminal, 40, offer).answer, OfferAnswer::Resume);
+  std::vector<std::string> rows = terminal.rows;
+  // The last key's time is the machine's local time: only its place is checked.
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[3].substr(0, 11), "Last key   ");
+  rows[3] = "Last key";
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "A battle was cut off before it ended.",
+                      "",
+                      "Began      2026-12-24 20:41:07",
+                      "Last key",
+                      "Side 1     The Companions of the Sil...",
+                      "Side 2     (not named yet)",
+                      "Exchanges  3",
+                      "Record to  ...ds/battle-of-the-ford.txt",
+                      "",
+                      "2 more unfinished: tarnwick --list",
+                      "",
+                      "Y  resume it where it stopped",
+                      "N  set it aside, begin a new battle",
+                      "",
+                      "Resume it? (Y/N)",
+                  }));
+  for (const std::string& row : rows) EXPECT_LT(row.size(), 40u) << row;
+}
+
+TEST(ResumeOfferTest, InEightyColumnsNothingIsCutAndNoCountWhenAlone) {
+  ResumeOffer offer = offerOf("The Companions of the Silver Oak and Friends",
+                              "/home/referee/campaigns/varnholt/records/battle-of-the-ford.txt", 0);
+  offer.battle.journal.contents->destinations.back() = makeDestination(true, "lpr -P hall");
+  ShownTerminal terminal;
+  terminal.later = {"n"};
+  ASSERT_EQ(ask(terminal, 80, offer).answer, OfferAnswer::SetAside);
+  ASSERT_GE(terminal.rows.size(), 13u);
+  EXPECT_EQ(terminal.rows[4], "Side 1     The Companions of the Silver Oak and Friends");
+  EXPECT_EQ(terminal.rows[7], "Record to  command lpr -P hall");
+  EXPECT_EQ(terminal.rows[8], "");
+  EXPECT_EQ(terminal.rows[9], "Y  resume it where it stopped");
+  EXPECT_EQ(terminal.rows.back(), "Resume it? (Y/N)");
+}
+
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> keys;
+  OfferAnswer answer;
+  std::deque<std::string> keysAfter;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class ResumeOfferAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ResumeOfferAnswerTest, OnlyYNOrCtrlCAnswer) {
+  ShownTerminal terminal;
+  terminal.later.assign(GetParam().keys.begin(), GetParam().keys.end());
+  OfferReply reply = ask(terminal, 80, offerOf("Red", "/r.txt", 0));
+  EXPECT_EQ(reply.answer, GetParam().answer);
+  EXPECT_EQ(reply.keysAfter, GetParam().keysAfter) << "the keys after the answer are the battle's";
+  EXPECT_TRUE(terminal.keys.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offer, ResumeOfferAnswerTest,
+    ::testing::Values(AnswerCase{"LowerY", {"y", " ", "n"}, OfferAnswer::Resume, {" ", "n"}},
+                      AnswerCase{"UpperN", {"N"}, OfferAnswer::SetAside, {}},
+                      AnswerCase{"OthersIgnored", {"x", "\r", keys::special(keys::kUp), "1", "n", "y"},
+                                 OfferAnswer::SetAside, {"y"}},
+                      // A special key whose code is the letter's is no letter.
+                      AnswerCase{"SpecialKeyIsNoLetter", {keys::special('Y'), keys::special('N'), "Y"},
+                                 OfferAnswer::Resume, {}},
+                      AnswerCase{"CtrlC", {"q", std::string(1, keys::kCtrlC), "y"}, OfferAnswer::Quit, {"y"}}));
+
+// Hears of keys in the order they are journaled.
+struct KeyRecorder : KeyLog {
+  void keyDecoded(const std::string& key) override { heard.push_back(key); }
+  std::vector<std::string> heard;
+};
+
+TEST(EarlyKeysTest, JournaledAndTakenBeforeAnyLaterKey) {
+  FakeBackend terminal;
+  terminal.type("cd");
+  EarlyKeys early(terminal, {"a", "b"});
+  KeyRecorder journal;
+  early.setKeyLog(&journal);
+  early.logEarlyKeys();
+  EXPECT_EQ(journal.heard, (std::vector<std::string>{"a", "b"}));
+  std::vector<std::string> taken = {early.waitKey(), early.pollKey(), early.waitKey(), early.pollKey()};
+  EXPECT_EQ(taken, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(journal.heard, (std::vector<std::string>{"a", "b", "c", "d"})) << "each key journaled once";
+  EXPECT_EQ(early.pollKey(), "");
+}
+
+TEST(ResumeOfferTest, KeysTypedBeforeTheQuestionDoNotAnswerIt) {
+  ShownTerminal terminal;
+  // Typed ahead: the title's key and a "y", pending as the question is shown.
+  terminal.type(" y");
+  terminal.press(keys::special(keys::kUp));
+  terminal.later = {"x", "n", " ", "n"};
+  OfferReply reply = ask(terminal, 80, offerOf("Red", "/r.txt", 0));
+  EXPECT_EQ(reply.answer, OfferAnswer::SetAside);
+  EXPECT_EQ(reply.keysAfter, (std::deque<std::string>{" ", "n"})) << "later keys are all kept";
+}
+
+struct HintCase {
+  const char* name;
+  bool isCommand;
+  std::string target;
+  const char* folder;  // under the test's folder; null for no journal
+  bool inDefaultFolder;
+  std::string expected;  // "DIR" stands for the journal's folder
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterFaultHintTest : public JournalFolderTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(PrinterFaultHintTest, NamesTheDestinationAndTheWaysOn) {
+  const HintCase& c = GetParam();
+  JournalSetUp j;
+  j.destination = {c.isCommand, c.target};
+  std::string folder = c.folder ? (dir_ / c.folder).string() : "";
+  if (c.folder) j.writer = JournalWriter::create(folder, "test", JournalOptions{});
+  std::string expected = c.expected;
+  for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, folder);
+  EXPECT_EQ(printerFaultHint(j, c.inDefaultFolder ? folder : (dir_ / "usual").string()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offer, PrinterFaultHintTest,
+    ::testing::Values(
+        HintCase{"FileInTheUsualFolder", false, "/home/r/record.txt", "state", true,
+                 "tarnwick: the record was going to /home/r/record.txt\n"
+                 "tarnwick: mend it and go on with: tarnwick --resume\n"
+                 "tarnwick: or send the rest elsewhere: tarnwick --resume --printer PATH\n"},
+        HintCase{"CommandWithTheJournalElsewhere", true, "lpr -P hall", "my journals", false,
+                 "tarnwick: the record was going to the command 'lpr -P hall'\n"
+                 "tarnwick: mend it and go on with: tarnwick --resume --journal-dir 'DIR'\n"
+                 "tarnwick: or send the rest elsewhere: tarnwick --resume --journal-dir 'DIR' --printer PATH\n"},
+        HintCase{"QuoteInACommand", true, "echo it's", "state", true,
+                 "tarnwick: the record was going to the command 'echo it'\\''s'\n"
+                 "tarnwick: mend it and go on with: tarnwick --resume\n"
+                 "tarnwick: or send the rest elsewhere: tarnwick --resume --printer PATH\n"},
+        HintCase{"NoJournal", false, "/dev/full", nullptr, false,
+                 "tarnwick: the record was going to /dev/full; the battle was not journaled and cannot be "
+                 "resumed\n"}));
+
+}  // namespace
+}  // namespace tarnwick
