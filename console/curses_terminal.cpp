@@ -14,11 +14,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "console/curses_keys.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "faults/fault.h"
+#include "system/file_descriptor.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
@@ -61,11 +64,9 @@ void removeHandlers() {
   for (int i = 0; i < kSignalCount; ++i) sigaction(kCaughtSignals[i], &gPrevious[i], nullptr);
 }
 
+// The ends stay plain ints for the signal handler; closing goes through the owner.
 void closeWakePipe() {
-  for (int& fd : gWakeFds) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  for (int& fd : gWakeFds) FileDescriptor(std::exchange(fd, -1)).reset();
 }
 
 void drainWakePipe() {
@@ -81,31 +82,16 @@ std::string capabilityString(const char* name) {
   return s;
 }
 
-// Monotonic seconds: when bytes arrived, and how long to wait for the rest.
-double monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Milliseconds for poll() until `deadline`, rounded up so that the wait
-// never ends just short of it.
-int millisecondsUntil(double deadline) {
-  double left = (deadline - monotonicNow()) * 1000;
-  if (left <= 0) return 0;
-  return static_cast<int>(std::ceil(left));
-}
-
 }  // namespace
 
 namespace {
 
 FILE* streamFor(int fd, FILE* standard, int standardFd, const char* mode) {
   if (fd == standardFd) return standard;
-  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  FILE* f = fdopen(copy, mode);
-  if (f == nullptr) ::close(copy);
+  FileDescriptor copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return nullptr;
+  FILE* f = fdopen(copy.get(), mode);
+  if (f != nullptr) copy.release();  // the stream owns it now
   return f;
 }
 
@@ -306,7 +292,7 @@ std::string CursesTerminal::waitKey() {
 
 void CursesTerminal::pause(double seconds) {
   if (!active_) return;
-  double until = monotonicNow() + seconds;
+  double until = monotonicSeconds() + seconds;
   for (;;) {
     drainWakePipe();
     takeWhileWaiting();
@@ -331,7 +317,7 @@ std::optional<std::string> CursesTerminal::nextKey() {
     handleResize();
   }
   takeArrivedInput();
-  decoder_->advance(monotonicNow());
+  decoder_->advance(monotonicSeconds());
   collectKeys();
   if (arrived_.empty()) return std::nullopt;
   std::string key = std::move(arrived_.front());
@@ -367,7 +353,7 @@ void CursesTerminal::takeArrivedInput() {
       throw TerminalClosed{0};
     }
     if (got == 0) throw TerminalClosed{0};
-    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicNow());
+    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicSeconds());
     if (static_cast<size_t>(got) < sizeof buffer) return;
   }
 }

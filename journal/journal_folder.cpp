@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_error.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
