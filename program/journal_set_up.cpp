@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "journal/journal_folder.h"
 #include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
+#include "program/version.h"
 #include "replay/record_delivery.h"
 
 namespace tarnwick {
@@ -23,8 +23,8 @@ namespace {
 // The journal to resume; nullopt after saying on stderr why there is none.
 std::optional<JournalContents> journalToResume(const Options& options) {
   std::variant<JournalContents, JournalProblem> found =
-      options.resumeFile ? readJournal(*options.resumeFile, TARNWICK_VERSION)
-                         : findJournalToResume(journalFolder(options.journalDir), TARNWICK_VERSION);
+      options.resumeFile ? readJournal(*options.resumeFile, kVersion)
+                         : findJournalToResume(journalFolder(options.journalDir), kVersion);
   if (auto* problem = std::get_if<JournalProblem>(&found)) {
     std::fprintf(stderr, "%s\n", problem->line.c_str());
     return std::nullopt;
@@ -81,8 +81,8 @@ bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
   JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
   try {
     // An empty folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
-    j.writer = JournalWriter::create(journalFolder(options.journalDir), TARNWICK_VERSION, recorded);
-  } catch (const std::exception& e) {
+    j.writer = JournalWriter::create(journalFolder(options.journalDir), kVersion, recorded);
+  } catch (const JournalError& e) {  // anything else is a programming error, for main
     j.trouble = std::string(e.what()) + " (no journal was kept)";
   }
   return true;
@@ -96,7 +96,7 @@ void tidyJournals(const Options& options, const JournalSetUp& j) {
   if (!j.writer) return;
   std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
                                  : journalFolder(options.journalDir);
-  if (!folder.empty()) pruneFinishedJournals(folder, TARNWICK_VERSION);
+  if (!folder.empty()) pruneFinishedJournals(folder, kVersion);
 }
 
 void reportJournal(const JournalSetUp& j) {

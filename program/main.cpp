@@ -1,6 +1,7 @@
 // Tarnwick: an interactive battle calculator for the referee of a fantasy
 // campaign. This file sets the program up on the real terminal and owns
-// every way out of it.
+// every way out of it: which failures are exceptions and which are results
+// is written in faults/fault.h.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,9 @@ int run(const Options& options) {
   JournalSetUp journal;
   if (!setUpJournal(options, width, journal)) return kFailureStatus;
 
-  // A record command that exits early must show as a printer fault, not kill us.
+  // Ignored once, here, for every destination: a record command that exits
+  // early, or a named pipe whose reader has gone, must show as a printer
+  // fault (EPIPE), not kill us.
   signal(SIGPIPE, SIG_IGN);
   // A record file at the size limit then fails its write with EFBIG, which
   // ends the program as a full printer does, instead of killing it with
@@ -91,7 +95,7 @@ int run(const Options& options) {
   std::unique_ptr<CursesTerminal> curses;
   try {
     curses = std::make_unique<CursesTerminal>();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "tarnwick: %s\n", e.what());
     return kUsageExitStatus;
   }
@@ -186,5 +190,11 @@ int main(int argc, char* argv[]) {
       return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::Run: break;
   }
-  return tarnwick::run(parsed.options);
+  try {
+    return tarnwick::run(parsed.options);
+  } catch (const std::exception& e) {
+    // A programming error outside the battle's own handlers (see faults/fault.h).
+    std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());
+    return tarnwick::kSoftwareErrorStatus;
+  }
 }
