@@ -11,9 +11,10 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 cxx=${CLANGXX:-clang++}
 jobs=${JOBS:-4}
 
+mkdir -p "$out"
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARNWICK_FUZZ=ON -DTARNWICK_TESTS=OFF ${TARNWICK_WERROR:+-DTARNWICK_WERROR=ON} >"$out.configure.log" 2>&1 ||
-  { cat "$out.configure.log"; exit 1; }
+  -DTARNWICK_FUZZ=ON -DTARNWICK_TESTS=OFF ${TARNWICK_WERROR:+-DTARNWICK_WERROR=ON} >"$out/configure.log" 2>&1 ||
+  { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" --target fuzz -j "$jobs"
 
 status=0
