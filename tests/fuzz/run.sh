@@ -3,7 +3,7 @@
 # ASan and UBSan through CMake (TARNWICK_FUZZ, from the library's own
 # sources) and runs each for a bounded time from its seed corpus
 # (tests/fuzz/corpus/NAME, when there is one). A crash fails the script.
-#   tests/fuzz/run.sh [seconds-per-target]
+#   tests/fuzz/run.sh [seconds-per-target]   (TARNWICK_WERROR=1: warnings are errors)
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/../.." && pwd)
