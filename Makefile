@@ -37,12 +37,12 @@ CHECK_PACKAGES ?= yes
 check-packages = $(if $(filter yes,$(CHECK_PACKAGES)),bash .ci/check_packages.sh $(1))
 
 run:
-	$(call check-packages,build)
+	@$(call check-packages,build)
 	$(MAKE) --no-print-directory $(BUILD)/tarnwick
 	./$(BUILD)/tarnwick $(ARGS)
 
 test:
-	$(call check-packages,build unit e2e packaging)
+	@$(call check-packages,build unit e2e packaging)
 	$(MAKE) --no-print-directory $(BUILD)/tarnwick
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
@@ -80,7 +80,7 @@ $(PACKAGE_BUILD)/CMakeCache.txt:
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 
 package:
-	$(call check-packages,build packaging)
+	@$(call check-packages,build packaging)
 	$(MAKE) --no-print-directory $(PACKAGE_BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/tarnwick_*.deb
