@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
