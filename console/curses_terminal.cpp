@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "console/curses_keys.h"
@@ -28,10 +29,13 @@ namespace {
 // Set by the signal handlers; acted on by the key loop, never inside a handler.
 volatile sig_atomic_t gPendingSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gStopAsked = 0;
 // Self-pipe: a handler writes a byte so that a blocked poll() wakes up.
 int gWakeFds[2] = {-1, -1};
 
-constexpr int kCaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// SIGTSTP too, so that ncurses does not stop the program with the caret's
+// shape and the Alt mode still set.
+constexpr int kCaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP};
 constexpr int kSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
 struct sigaction gPrevious[kSignalCount];
 
@@ -39,6 +43,8 @@ extern "C" void onSignal(int signo) {
   int saved = errno;
   if (signo == SIGWINCH)
     gResized = 1;
+  else if (signo == SIGTSTP)
+    gStopAsked = 1;
   else
     gPendingSignal = signo;
   if (gWakeFds[1] >= 0) {
@@ -80,6 +86,39 @@ std::string capabilityString(const char* name) {
   return s;
 }
 
+// xterm's private mode "send Esc when Meta modifies a key": saved, set
+// while the program runs, and restored. A stock xterm sends Alt-r as the
+// character 'r' with its top bit set (in UTF-8, two bytes) instead.
+constexpr const char* kSaveAltMode = "\x1b[?1036s";
+constexpr const char* kSetAltMode = "\x1b[?1036h";
+constexpr const char* kRestoreAltMode = "\x1b[?1036r";
+// DECRQSS for DECSCUSR: which caret shape is set now?
+constexpr const char* kAskCaretShape = "\x1bP$q q\x1b\\";
+
+// xterm, and the emulators that take its description: they know the Alt
+// mode, or ignore it. screen, tmux and the Linux console have no such mode.
+bool isXtermKin(const char* name) {
+  std::string_view type = name != nullptr ? name : "";
+  return type == "xterm" || type.starts_with("xterm-");
+}
+
+// The caret's shape in an answer to kAskCaretShape, "1$r4 q" for a steady
+// underline. Terminals have differed on which status digit means a valid
+// request, so the setting's own form decides.
+std::optional<int> caretShapeIn(std::string_view body) {
+  if (body.size() < 3 || (body[0] != '0' && body[0] != '1') || body.substr(1, 2) != "$r") return std::nullopt;
+  std::string_view setting = body.substr(3);
+  if (!setting.ends_with(" q")) return std::nullopt;
+  std::string_view digits = setting.substr(0, setting.size() - 2);
+  if (digits.empty() || digits.size() > 2) return std::nullopt;
+  int shape = 0;
+  for (char d : digits) {
+    if (d < '0' || d > '9') return std::nullopt;
+    shape = shape * 10 + (d - '0');
+  }
+  return shape;
+}
+
 }  // namespace
 
 namespace {
@@ -110,6 +149,7 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   }
   gPendingSignal = 0;
   gResized = 0;
+  gStopAsked = 0;
   // Ours before ncurses starts, so it installs no handlers of its own for
   // these signals.
   installHandlers();
@@ -142,6 +182,14 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   decoder_ = std::make_unique<KeyDecoder>(*sequences_);
   caretStyle_ = capabilityString("Ss");
   caretReset_ = capabilityString("Se");
+  altSendsEsc_ = isXtermKin(termname());
+  takeOverSettings();
+  if (!caretStyle_.empty()) {
+    // Asked now, before any shape is set; the answer comes among the keys
+    // whenever it comes, and a terminal that never answers gets the reset.
+    writeToTerminal(kAskCaretShape);
+    decoder_->expectReply();
+  }
 }
 
 CursesTerminal::~CursesTerminal() { restore(); }
@@ -149,10 +197,7 @@ CursesTerminal::~CursesTerminal() { restore(); }
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
-  if (shapedCaret_) {
-    // Back to the terminal's own caret shape.
-    writeToTerminal(caretReset_.empty() ? tiparm(caretStyle_.c_str(), 0) : caretReset_.c_str());
-  }
+  giveBackSettings();
   curs_set(1);
   endwin();
   delscreen(curses_);
@@ -161,6 +206,29 @@ void CursesTerminal::restore() {
   closeWakePipe();
   closeStream(in_);
   closeStream(out_);
+}
+
+void CursesTerminal::takeOverSettings() {
+  if (altSendsEsc_) {
+    writeToTerminal(kSaveAltMode);
+    writeToTerminal(kSetAltMode);
+  }
+}
+
+void CursesTerminal::giveBackSettings() {
+  if (shapedCaret_) {
+    // The shape the terminal had, else its own reset.
+    if (ownCaretShape_)
+      writeToTerminal(tiparm(caretStyle_.c_str(), *ownCaretShape_));
+    else
+      writeToTerminal(caretReset_.empty() ? tiparm(caretStyle_.c_str(), 0) : caretReset_.c_str());
+    shapedCaret_ = false;
+  }
+  if (altSendsEsc_) writeToTerminal(kRestoreAltMode);
+}
+
+void CursesTerminal::noteReply(const TerminalReply& reply) {
+  if (std::optional<int> shape = reply.whole ? caretShapeIn(reply.body) : std::nullopt) ownCaretShape_ = shape;
 }
 
 void CursesTerminal::show(const Screen& screen, Caret caret) {
@@ -229,8 +297,7 @@ void CursesTerminal::setCaret(Caret caret) {
       curs_set(0);
     } else {
       if (cursesCaret_ == 0) curs_set(1);
-      writeToTerminal(tiparm(caretStyle_.c_str(), want == 1 ? 4 : 2));
-      shapedCaret_ = true;
+      shapeCaret(want);
     }
     cursesCaret_ = want;
     return;
@@ -241,6 +308,11 @@ void CursesTerminal::setCaret(Caret caret) {
   if (want == 2 && cursesCaret_ != 1) curs_set(1);
   curs_set(want);
   cursesCaret_ = want;
+}
+
+void CursesTerminal::shapeCaret(int want) {
+  writeToTerminal(tiparm(caretStyle_.c_str(), want == 1 ? 4 : 2));
+  shapedCaret_ = true;
 }
 
 // ncurses has sent all it had by now (curs_set and refresh flush), so a
@@ -264,6 +336,26 @@ void CursesTerminal::handleResize() {
   clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
   drawnRowsValid_ = false;
   draw();
+}
+
+void CursesTerminal::stopUntilContinued() {
+  gStopAsked = 0;
+  giveBackSettings();
+  endwin();
+  // Stop as SIGTSTP does when nobody catches it.
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // Continued (or never stopped: an orphaned process group is not).
+  takeOverSettings();
+  if (!caretStyle_.empty() && cursesCaret_ > 0) shapeCaret(cursesCaret_);
+  // Drawn afresh, at the window's size now; ncurses takes the terminal's
+  // modes back at the refresh.
+  handleResize();
+  if (screen_ == nullptr) refresh();
 }
 
 void CursesTerminal::bell() {
@@ -293,6 +385,7 @@ void CursesTerminal::pause(double seconds) {
   double until = monotonicSeconds() + seconds;
   for (;;) {
     drainWakePipe();
+    if (gStopAsked != 0) stopUntilContinued();
     takeWhileWaiting();
     // A signal is acted on at the next key read, moments away.
     if (gPendingSignal != 0) return;
@@ -310,6 +403,7 @@ void CursesTerminal::takeWhileWaiting() {
 
 std::optional<std::string> CursesTerminal::nextKey() {
   if (gPendingSignal != 0) throw TerminalClosed{gPendingSignal};
+  if (gStopAsked != 0) stopUntilContinued();
   if (gResized != 0) {
     gResized = 0;
     handleResize();
@@ -329,6 +423,8 @@ void CursesTerminal::collectKeys() {
     arrived_.push_back(decoder_->takeKey().text);
     logKey(arrived_.back());
   }
+  // Answers to requests are no keys: never logged, never taken as typed.
+  while (decoder_->hasReply()) noteReply(decoder_->takeReply());
 }
 
 // Reads what the terminal has delivered, without waiting, and decodes it

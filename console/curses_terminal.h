@@ -2,7 +2,8 @@
 // reads the bytes typed as they arrive and has them decoded into key texts,
 // rings the bell. Raw input, so Ctrl-C is
 // a key; SIGTERM, SIGHUP and SIGINT from outside end a key wait with
-// TerminalClosed. Only one may exist at a time (it owns the signal handlers).
+// TerminalClosed; SIGTSTP gives the terminal back until the program is
+// continued. Only one may exist at a time (it owns the signal handlers).
 #pragma once
 
 #include <unistd.h>
@@ -47,8 +48,9 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   int waitDescriptor() const override { return inFd_; }
   void takeWhileWaiting() override;
 
-  // Gives the terminal back as it was (modes, caret, normal screen) and puts
-  // the signal handlers back. Safe to call more than once.
+  // Gives the terminal back as it was (modes, caret and its shape, Alt,
+  // normal screen) and puts the signal handlers back. Safe to call more
+  // than once.
   void restore();
 
  private:
@@ -59,8 +61,18 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void collectKeys();
   void waitForInput(int timeoutMilliseconds);
   void handleResize();
+  // Stops the program as SIGTSTP asked, with the terminal given back, and
+  // takes it again once the program is continued.
+  void stopUntilContinued();
+  // The terminal's own settings that the program changes while it runs:
+  // taken over, and given back as they were.
+  void takeOverSettings();
+  void giveBackSettings();
+  void noteReply(const TerminalReply& reply);
   void draw();
   void setCaret(Caret caret);
+  // Sends the shape for want 1 (underline) or 2 (block).
+  void shapeCaret(int want);
   void writeToTerminal(const char* sequence);
 
   int inFd_;
@@ -85,6 +97,11 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // The cursor-style capability and its reset, "" when the terminal has none.
   std::string caretStyle_, caretReset_;
   bool shapedCaret_ = false;  // a caret shape was set and must be reset
+  // The shape the terminal said its caret had when asked at the start,
+  // given back instead of the reset.
+  std::optional<int> ownCaretShape_;
+  // An xterm (or kin), whose Alt-sends-Esc mode is set while the program runs.
+  bool altSendsEsc_ = false;
 };
 
 }  // namespace tarnwick

@@ -9,6 +9,8 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 // Longer than any key a terminal sends; a run this long is cut here.
 constexpr std::size_t kLongestSequence = 32;
+// Longer than any reply asked for; a reply this long is cut here.
+constexpr std::size_t kLongestReply = 64;
 
 enum class Csi { Partial, Complete, Invalid };
 
@@ -69,14 +71,22 @@ DecodedKey KeyDecoder::takeKey() {
   return key;
 }
 
+TerminalReply KeyDecoder::takeReply() {
+  TerminalReply reply = std::move(replies_.front());
+  replies_.pop_front();
+  return reply;
+}
+
 // `final`: nothing more will join the bytes held (the delay has passed or
 // the input ended), so every one of them is settled.
 void KeyDecoder::decode(double now, bool final) {
   at_ = 0;
   while (at_ < held_.size()) {
     unsigned char first = byte(0);
-    std::size_t used;
-    if (first == kEsc)
+    std::size_t used = first == kEsc && awaitedReplies_ > 0 ? reply(now, final) : kNoReply;
+    if (used != kNoReply) {
+      // taken as the reply, or held for the rest of it
+    } else if (first == kEsc)
       used = escape(now, final);
     else if (first >= 0x80)
       used = multibyte(now, final);
@@ -97,6 +107,45 @@ bool KeyDecoder::mayFollow(double now, bool final) const { return !final && now 
 std::size_t KeyDecoder::emit(std::string text, std::size_t bytes) {
   keys_.push_back(DecodedKey{std::move(text), arrival_[at_], bytes});
   return bytes;
+}
+
+std::size_t KeyDecoder::emitReply(std::size_t bytes, bool whole) {
+  std::size_t end = whole ? bytes - 2 : bytes;  // without the Esc \ that ends it
+  replies_.push_back(TerminalReply{held_.substr(at_ + 2, end - 2), whole, arrival_[at_], bytes});
+  --awaitedReplies_;
+  return bytes;
+}
+
+// Esc P and a digit, together, begin the reply awaited (Esc P alone, or
+// with a letter, is what Esc then P typed together looks like). It runs to
+// Esc \, each byte within the delay of the one before; anything else cuts
+// it short, and the bytes from the cut on are keys again. Its bytes are
+// never keys: they were not typed.
+std::size_t KeyDecoder::reply(double now, bool final) {
+  for (std::size_t i = 1; i <= 2; ++i) {
+    if (i == heldCount()) return mayFollow(now, final) ? kNeedMore : kNoReply;
+    if (!together(i)) return kNoReply;
+    bool fits = i == 1 ? byte(1) == 'P' : byte(2) >= '0' && byte(2) <= '9';
+    if (!fits) return kNoReply;
+  }
+  for (std::size_t length = 3;; ++length) {
+    if (length == heldCount()) {
+      if (mayFollow(now, final)) return kNeedMore;
+      return emitReply(length, false);
+    }
+    if (!together(length) || length == kLongestReply) return emitReply(length, false);
+    unsigned char c = byte(length);
+    if (c == kEsc) {
+      if (length + 1 == heldCount()) {
+        // Its last byte lost: the Esc was not typed either.
+        if (mayFollow(now, final)) return kNeedMore;
+        return emitReply(length + 1, false);
+      }
+      if (together(length + 1) && byte(length + 1) == '\\') return emitReply(length + 2, true);
+      return emitReply(length, false);
+    }
+    if (c < 0x20 || c > 0x7E) return emitReply(length, false);
+  }
 }
 
 // An Esc and what came with it: a key the terminal description knows, a

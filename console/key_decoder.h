@@ -1,8 +1,9 @@
 // Turns the bytes a terminal delivers, with the time each arrived, into key
-// texts. What a byte is must be settled by when it came, not by when the
-// program gets round to reading it: an Esc pressed before a letter is an Esc
-// however late the two are read, and only bytes that came in together may
-// form one key.
+// texts, and into the answers to requests the program sent it, kept apart.
+// What a byte is must be settled by when it came, not by when the program
+// gets round to reading it: an Esc pressed before a letter is an Esc however
+// late the two are read, and only bytes that came in together may form one
+// key.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,15 @@ struct DecodedKey {
   std::size_t bytes = 0; // how many bytes of the input it took
 };
 
+// The terminal's answer to a request the program sent it: a control string,
+// Esc P and a digit up to Esc \. It is never a key.
+struct TerminalReply {
+  std::string body;      // what stands between Esc P and Esc \, e.g. "1$r4 q"
+  bool whole = false;    // false: cut short (by a pause, a byte that cannot be in it, or its length)
+  double arrival = 0;
+  std::size_t bytes = 0;
+};
+
 class KeyDecoder {
  public:
   // How long the rest of a key may lag behind its first byte (ncurses'
@@ -54,11 +64,20 @@ class KeyDecoder {
   bool hasKey() const { return !keys_.empty(); }
   DecodedKey takeKey();
 
+  // A request went to the terminal: until its answer has come (whole or
+  // cut short), a control string beginning with a digit is that answer.
+  void expectReply() { ++awaitedReplies_; }
+  bool hasReply() const { return !replies_.empty(); }
+  TerminalReply takeReply();
+
  private:
   static constexpr std::size_t kNeedMore = 0;
+  static constexpr std::size_t kNoReply = static_cast<std::size_t>(-1);
   void decode(double now, bool final);
   // Each returns the bytes consumed (after queueing the key), or kNeedMore.
   std::size_t escape(double now, bool final);
+  // The same for an awaited reply, or kNoReply when the bytes begin none.
+  std::size_t reply(double now, bool final);
   std::size_t multibyte(double now, bool final);
   std::size_t single();
   // The bytes from the one being decoded on, counted from it.
@@ -69,6 +88,7 @@ class KeyDecoder {
   // Whether a byte after the held ones may still come in time.
   bool mayFollow(double now, bool final) const;
   std::size_t emit(std::string text, std::size_t bytes);
+  std::size_t emitReply(std::size_t bytes, bool whole);
 
   const KeySequences& sequences_;
   double delay_;
@@ -76,6 +96,8 @@ class KeyDecoder {
   std::vector<double> arrival_;  // one time a held byte
   std::size_t at_ = 0;           // the first byte not yet decoded, while decoding
   std::deque<DecodedKey> keys_;
+  int awaitedReplies_ = 0;
+  std::deque<TerminalReply> replies_;
 };
 
 }  // namespace tarnwick

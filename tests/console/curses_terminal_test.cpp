@@ -257,7 +257,7 @@ TEST_F(PtyTerminalTest, LostTerminalEndsKeyReading) {
 TEST_F(PtyTerminalTest, RestorePutsTheSignalHandlersBack) {
   terminal_->restore();
   terminal_->restore();  // a second time does nothing
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGWINCH}) {
+  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP}) {
     struct sigaction now {};
     ASSERT_EQ(sigaction(signo, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << signo;
@@ -324,6 +324,32 @@ TEST_F(PtyTerminalTest, CursorStylesGiveAnUnderlineABlockAndAResetOnTheWayOut) {
     terminal_->restore();
     EXPECT_TRUE(waitForOutput(reset, mark)) << "the caret shape was not reset on the way out";
   }
+}
+
+TEST_F(PtyTerminalTest, TheAnswerToTheShapeRequestIsNoKeyAndItsShapeIsGivenBack) {
+  struct Log : KeyLog {
+    std::vector<std::string> keys;
+    void keyDecoded(const std::string& key) override { keys.push_back(key); }
+  } log;
+  size_t mark = outputSize();
+  reopen("xterm-256color");
+  ASSERT_TRUE(waitForOutput("\x1bP$q q\x1b\\", mark)) << "the caret's shape was not asked for";
+  terminal_->setKeyLog(&log);
+  send("a\x1bP1$r5 q\x1b\\b");  // a blinking bar, answered between two keys
+  EXPECT_EQ(terminal_->waitKey(), "a");
+  EXPECT_EQ(terminal_->waitKey(), "b");
+  EXPECT_EQ(terminal_->pollKey(), "");
+  EXPECT_EQ(log.keys, (std::vector<std::string>{"a", "b"})) << "the answer reached the key log";
+  Screen screen(80);
+  terminal_->show(screen, Caret::Underline);
+  ASSERT_TRUE(waitForOutput("\x1b[4 q", mark));
+  std::string reset = capability("Se");
+  ASSERT_FALSE(reset.empty());
+  mark = outputSize();
+  terminal_->restore();
+  EXPECT_TRUE(waitForOutput("\x1b[5 q", mark)) << "the answered shape was not given back";
+  EXPECT_EQ(outputFrom(mark).find(reset), std::string::npos) << "the reset was sent as well";
+  terminal_->setKeyLog(nullptr);
 }
 
 TEST_F(PtyTerminalTest, CtrlCursorKeysInTheXtermFormWhereTheDescriptionLacksThem) {

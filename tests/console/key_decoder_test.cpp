@@ -67,36 +67,64 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
+struct Decoded {
+  std::vector<DecodedKey> keys;
+  std::vector<TerminalReply> replies;
+};
+
 // Decodes the chunks as a terminal would deliver them, then lets the delay
-// run out.
-std::vector<DecodedKey> decodeAll(const std::vector<Chunk>& chunks) {
+// run out. `replies`: how many answers to requests are awaited.
+Decoded decodeAll(const std::vector<Chunk>& chunks, int replies = 0) {
   TableSequences table;
   KeyDecoder decoder(table);
-  std::vector<DecodedKey> out;
+  for (int i = 0; i < replies; ++i) decoder.expectReply();
+  Decoded out;
+  auto take = [&] {
+    while (decoder.hasKey()) out.keys.push_back(decoder.takeKey());
+    while (decoder.hasReply()) out.replies.push_back(decoder.takeReply());
+  };
   for (const Chunk& chunk : chunks) {
     decoder.advance(chunk.at / 1000);
     decoder.feed(chunk.bytes, chunk.at / 1000);
-    while (decoder.hasKey()) out.push_back(decoder.takeKey());
+    take();
   }
   decoder.advance(chunks.back().at / 1000 + 1);
-  while (decoder.hasKey()) out.push_back(decoder.takeKey());
+  take();
   return out;
+}
+
+std::vector<std::string> textsOf(const std::vector<DecodedKey>& keys) {
+  std::vector<std::string> texts;
+  for (const DecodedKey& k : keys) texts.push_back(k.text);
+  return texts;
+}
+
+// Every byte fed belongs to exactly one key or reply.
+void expectEveryByteTaken(const std::vector<Chunk>& chunks, const Decoded& decoded) {
+  size_t fed = 0, taken = 0;
+  for (const Chunk& chunk : chunks) fed += chunk.bytes.size();
+  for (const DecodedKey& k : decoded.keys) taken += k.bytes;
+  for (const TerminalReply& r : decoded.replies) taken += r.bytes;
+  EXPECT_EQ(taken, fed) << "every byte belongs to exactly one key or reply";
 }
 
 class KeyStreams : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(KeyStreams, GiveTheKeysAsTyped) {
   const StreamCase& c = GetParam();
-  std::vector<DecodedKey> decoded = decodeAll(c.chunks);
-  std::vector<std::string> texts;
-  size_t bytes = 0, fed = 0;
-  for (const DecodedKey& k : decoded) {
-    texts.push_back(k.text);
-    bytes += k.bytes;
-  }
-  for (const Chunk& chunk : c.chunks) fed += chunk.bytes.size();
-  EXPECT_EQ(texts, c.keys);
-  EXPECT_EQ(bytes, fed) << "every byte belongs to exactly one key";
+  Decoded decoded = decodeAll(c.chunks);
+  EXPECT_EQ(textsOf(decoded.keys), c.keys);
+  expectEveryByteTaken(c.chunks, decoded);
+}
+
+// Typing while the terminal's answer to a request is still awaited: the
+// same keys, and nothing taken for the answer.
+TEST_P(KeyStreams, GiveTheSameKeysWhileAReplyIsAwaited) {
+  const StreamCase& c = GetParam();
+  Decoded decoded = decodeAll(c.chunks, 1);
+  EXPECT_EQ(textsOf(decoded.keys), c.keys);
+  EXPECT_TRUE(decoded.replies.empty());
+  expectEveryByteTaken(c.chunks, decoded);
 }
 
 // Apart: the key follows 100 ms after the Esc. Together: one write.
@@ -106,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"LetterApart", {{kEsc, 0}, {"2", 100}}, {kEsc, "2"}},
         StreamCase{"LetterTogether", {{kEsc + "2", 0}}, {kEsc, "2"}},
         StreamCase{"UpperLetterTogether", {{kEsc + "P", 0}}, {kEsc, "P"}},
+        StreamCase{"UpperPThenLetterTogether", {{kEsc + "Pa", 0}}, {kEsc, "P", "a"}},
+        StreamCase{"UpperPThenDigitApart", {{kEsc + "P", 0}, {"1", 100}}, {kEsc, "P", "1"}},
         StreamCase{"EnterApart", {{kEsc, 0}, {"\r", 100}}, {kEsc, kEnter}},
         StreamCase{"EnterTogether", {{kEsc + "\r", 0}}, {kEsc, kEnter}},
         StreamCase{"CursorKeyApart", {{kEsc, 0}, {"\x1b[D", 100}}, {kEsc, special(keys::kLeft)}},
@@ -148,6 +178,82 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"Utf8CutByThePause", {{"\xc3", 0}, {"\xa9", 100}}, {kOther, kOther}},
         StreamCase{"StrayContinuationByte", {{"\x80z", 0}}, {kOther, "z"}},
         StreamCase{"AltAsNonAscii", {{kEsc + "\xc3\xa1", 0}}, {kEsc, kOther}}));
+
+// The terminal's answer to the caret-shape request, as it may come while a
+// reply is awaited: its bytes never become keys.
+struct ReplyCase {
+  const char* name;
+  std::vector<Chunk> chunks;
+  std::vector<std::string> keys;
+  std::vector<std::string> whole;     // bodies of replies that came whole
+  std::vector<std::string> cutShort;  // bodies of replies cut short
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kShape = "\x1bP1$r5 q\x1b\\";  // a blinking bar
+const std::string kSt = "\x1b\\";
+
+class Replies : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(Replies, AreTakenApartFromTheKeys) {
+  const ReplyCase& c = GetParam();
+  Decoded decoded = decodeAll(c.chunks, 1);
+  EXPECT_EQ(textsOf(decoded.keys), c.keys);
+  std::vector<std::string> whole, cutShort;
+  for (const TerminalReply& r : decoded.replies) (r.whole ? whole : cutShort).push_back(r.body);
+  EXPECT_EQ(whole, c.whole);
+  EXPECT_EQ(cutShort, c.cutShort);
+  expectEveryByteTaken(c.chunks, decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CaretShape, Replies,
+    ::testing::Values(
+        ReplyCase{"Whole", {{kShape, 0}}, {}, {"1$r5 q"}, {}},
+        ReplyCase{"RequestRefused", {{"\x1bP0$r" + kSt, 0}}, {}, {"0$r"}, {}},
+        ReplyCase{"SplitAcrossReads", {{"\x1bP1$", 0}, {"r5 q\x1b", 5}, {"\\", 10}}, {}, {"1$r5 q"}, {}},
+        ReplyCase{"SplitAfterItsEsc", {{kEsc, 0}, {"P1$r5 q" + kSt, 10}}, {}, {"1$r5 q"}, {}},
+        ReplyCase{"AmongTypedLetters", {{"ab" + kShape + "cd", 0}}, letters("abcd"), {"1$r5 q"}, {}},
+        ReplyCase{"RightBehindATypedEsc", {{kEsc + kShape, 0}}, {kEsc}, {"1$r5 q"}, {}},
+        ReplyCase{"BetweenCursorKeys", {{"\x1b[A" + kShape + "\x1b[D", 0}},
+                  {special(keys::kUp), special(keys::kLeft)}, {"1$r5 q"}, {}},
+        ReplyCase{"TypedRightAfterIt", {{kShape, 0}, {"x", 1}}, {"x"}, {"1$r5 q"}, {}},
+        ReplyCase{"AnsweredOnceThenEscPIsTypedAgain", {{kShape, 0}, {"\x1bP1", 100}}, {kEsc, "P", "1"}, {"1$r5 q"}, {}},
+        ReplyCase{"CutShortByAPause", {{"\x1bP1$r5", 0}, {"x", 100}}, {"x"}, {}, {"1$r5"}},
+        ReplyCase{"CutShortAtTheEndOfInput", {{"\x1bP1$r5 q", 0}}, {}, {}, {"1$r5 q"}},
+        ReplyCase{"CutShortBeforeTheLastByte", {{"\x1bP1$r5 q\x1b", 0}}, {}, {}, {"1$r5 q\x1b"}},
+        ReplyCase{"CutShortByAKey", {{"\x1bP1$r5\x1b[A", 0}}, {special(keys::kUp)}, {}, {"1$r5"}},
+        ReplyCase{"CutShortByEnter", {{"\x1bP1$r\r", 0}}, {kEnter}, {}, {"1$r"}},
+        ReplyCase{"CutShortByAnEscThatEndsNothing", {{"\x1bP1$r5 q\x1bx", 0}}, {kEsc, "x"}, {}, {"1$r5 q"}},
+        ReplyCase{"CutShortByItsLength", {{"\x1bP1" + std::string(70, 'a'), 0}}, letters(std::string(9, 'a')), {},
+                  {"1" + std::string(61, 'a')}}));
+
+TEST(KeyDecoder, AReplyNotAskedForIsKeysAsBefore) {
+  // Nothing awaited: Esc P and a digit typed together stay what they were.
+  Decoded decoded = decodeAll({{"\x1bP1x", 0}});
+  EXPECT_EQ(textsOf(decoded.keys), (std::vector<std::string>{kEsc, "P", "1", "x"}));
+  EXPECT_TRUE(decoded.replies.empty());
+}
+
+TEST(KeyDecoder, AReplyBegunWaitsForItsRestOnlyWithinTheDelay) {
+  TableSequences table;
+  KeyDecoder decoder(table);
+  decoder.expectReply();
+  decoder.feed("\x1bP1$r5", 3.0);
+  decoder.advance(3.0 + KeyDecoder::kEscapeDelay / 2);
+  EXPECT_FALSE(decoder.hasReply());
+  EXPECT_FALSE(decoder.hasKey());
+  ASSERT_TRUE(decoder.deadline().has_value());
+  EXPECT_DOUBLE_EQ(*decoder.deadline(), 3.0 + KeyDecoder::kEscapeDelay);
+  decoder.advance(3.0 + KeyDecoder::kEscapeDelay * 2);
+  ASSERT_TRUE(decoder.hasReply());
+  TerminalReply reply = decoder.takeReply();
+  EXPECT_FALSE(reply.whole);
+  EXPECT_DOUBLE_EQ(reply.arrival, 3.0);
+  EXPECT_FALSE(decoder.hasKey());
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
 
 TEST(KeyDecoder, AnEscIsSettledByWhenTheNextByteCameNotByWhenItIsRead) {
   TableSequences table;

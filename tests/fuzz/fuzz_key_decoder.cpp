@@ -1,6 +1,7 @@
-// Arbitrary bytes with arbitrary gaps between them: the decoder always
-// settles, gives only well-formed key texts in arrival order, and every
-// byte fed ends up in exactly one key.
+// Arbitrary bytes with arbitrary gaps between them, while answers to
+// requests are awaited or not: the decoder always settles, gives only
+// well-formed key texts in arrival order, and every byte fed ends up in
+// exactly one key or reply.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -42,7 +43,8 @@ bool wellFormed(const std::string& key) {
 }  // namespace
 
 // Each chunk: a gap byte (milliseconds since the last chunk), a length byte,
-// then up to that many bytes of input.
+// then up to that many bytes of input. The corpus has the caret-shape
+// answer whole, split across reads, cut short and among typed keys.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sequences sequences;
   tarnwick::KeyDecoder decoder(sequences);
@@ -56,13 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lastArrival = key.arrival;
       taken += key.bytes;
     }
+    while (decoder.hasReply()) {
+      tarnwick::TerminalReply reply = decoder.takeReply();
+      // Esc P, the body, and Esc \ when whole.
+      if (reply.bytes != reply.body.size() + (reply.whole ? 4 : 2) || reply.arrival > now) std::abort();
+      if (reply.whole && reply.body.find('\x1b') != std::string::npos) std::abort();
+      taken += reply.bytes;
+    }
   };
+  // The first answer is awaited from the start, as the terminal backend
+  // asks at once; a gap byte with bit 0x40 set asks once more.
+  decoder.expectReply();
   size_t i = 0;
   while (i + 2 <= size) {
     now += data[i] / 1000.0;
     size_t length = data[i + 1];
     i += 2;
     if (length > size - i) length = size - i;
+    if (data[i - 2] & 0x40) decoder.expectReply();
     // A gap byte with its top bit set also lets the program look at the
     // clock before the bytes come: nothing held may outlive its deadline.
     if (data[i - 2] & 0x80) {
