@@ -6,9 +6,8 @@
 // - Results, returned and handled by the caller: what is an everyday outcome
 //   there. The thin operating-system helpers (the file descriptor's close
 //   and read, the printer's timed writes) return 0 or an errno; a reader
-//   returns std::optional or a
-//   std::variant of what it read or a problem with its message (the journal
-//   reader); the journal writer, once running, returns false and keeps its
+//   returns std::optional or a std::variant of what it read or a problem
+//   with its message (the journal reader); the journal writer, once running, returns false and keeps its
 //   failure() line, because a journal that stops must not stop the battle.
 // - Exceptions, for what ends the run or a step of its set-up:
 //   `Fault` (raiseFault) for a fault the user is shown; `BreakRequest` and
