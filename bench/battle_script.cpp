@@ -61,10 +61,10 @@ void answer(PtySession& session, const std::string& keys, const std::string& que
   if (cells) cells->next(session.screen());
 }
 
-void reachFirstName(PtySession& session) {
+void reachFirstName(PtySession& session, bool record) {
   session.waitUntil(titleDrawn, kQuestionLimit, "the title");
   answer(session, " ", kRecordQuestion);
-  answer(session, "n", namePrompt(1));
+  answer(session, record ? "y" : "n", namePrompt(1));
 }
 
 NameEntry::NameEntry(PtySession& session) : session_(session) {
@@ -149,6 +149,38 @@ void fightBattle(PtySession& session, int exchanges, ChangedCells* cells) {
       throw std::runtime_error("a side was wiped out in exchange " + std::to_string(i + 1) +
                                "; the battle needs larger forces");
     attacker = left.side1 < left.side2 ? 1 : left.side2 < left.side1 ? 2 : 3 - attacker;
+  }
+}
+
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size) {
+  const std::string defeatPrompt = "Strike any key to continue...";
+  bool defeated = false;
+  for (int i = 0; i < exchanges; ++i) {
+    if (defeated) {
+      std::size_t before = session.bytesReceived();
+      session.send(" ");
+      session.waitUntil([&](const TerminalModel& screen) { return session.bytesReceived() > before && titleDrawn(screen); },
+                        kQuestionLimit, "the title after a defeat");
+      answer(session, " ", kRecordQuestion);
+      answer(session, "y", namePrompt(1));
+      setUpSides(session, size);
+    } else if (i > 0) {
+      answer(session, " ", kExchangeQuestion);
+    }
+    answer(session, "d", "Attacker is [1 or 2]");
+    answer(session, "1", "Is attack U)p to effective range, or B)etween effective and maximum?");
+    answer(session, "b", "Are attackers using favored weapon? (Y/N)");
+    answer(session, "y", kResultsPrompt);
+    std::size_t before = session.bytesReceived();
+    session.send(" ");
+    session.waitUntil(
+        [&](const TerminalModel& screen) {
+          if (session.bytesReceived() == before) return false;
+          const std::string last = screen.rowText(screen.lastNonBlankRow());
+          return last == kEndQuestion || last == defeatPrompt;
+        },
+        kQuestionLimit, "the end question or a defeat");
+    defeated = session.screen().rowText(session.screen().lastNonBlankRow()) == defeatPrompt;
   }
 }
 

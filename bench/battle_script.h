@@ -43,8 +43,9 @@ class ChangedCells {
 void answer(PtySession& session, const std::string& keys, const std::string& question,
             ChangedCells* cells = nullptr);
 
-// From the title to the name of side 1: the title key and "n" for no record.
-void reachFirstName(PtySession& session);
+// From the title to the name of side 1: the title key, then "n" for no
+// record or "y" for one.
+void reachFirstName(PtySession& session, bool record = false);
 
 // Characters typed into the name entry whose prompt is the last line on the
 // screen when it is made, each waited for until its echo is on the screen.
@@ -88,5 +89,12 @@ Remaining remainingOnSummary(const TerminalModel& screen);
 // last end question: every third exchange close, the others distant, each
 // fired by the weaker side so that neither is wiped out.
 void fightBattle(PtySession& session, int exchanges, ChangedCells* cells);
+
+// An evening of `exchanges` distant exchanges with a printed record, from
+// the first exchange question on: side 1 shoots until a side is defeated,
+// and the next battle, its record asked for, is set up with forces of
+// `size`. Ends at the summary of the last exchange (its end question, or a
+// defeat's "Strike any key to continue...").
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size);
 
 }  // namespace tarnwick::bench

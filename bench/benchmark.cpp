@@ -11,7 +11,11 @@
 //                screens shown;
 //   memory       peak RSS of that battle, against floor_curses;
 //   resume       exec of --resume until the screen a battle of 10,000 keys
-//                was killed at is back, against a limit of one second.
+//                was killed at is back, against a limit of one second;
+//   record       a battle of 5,000 exchanges with a printed record to a
+//                file, killed at its last end question: its journal's lines
+//                against twice its key lines plus one a record line, and
+//                exec of --resume until its screen is back, against 50 ms.
 //
 // Start-up and keystrokes are measured with the journal on and off, against
 // the same floor; the rest with it on. Every run journals into a folder of
@@ -55,6 +59,7 @@ struct Settings {
   int battles = 5;
   int resumeKeys = 10000;
   int resumeRuns = 11;
+  int recordExchanges = 5000;
 };
 
 constexpr milliseconds kEndLimit{10000};
@@ -62,6 +67,7 @@ constexpr milliseconds kEndLimit{10000};
 // holds as many once that many battles have ended.
 constexpr int kKeptJournals = 20;
 constexpr double kResumeLimitMs = 1000;
+constexpr double kRecordResumeLimitMs = 50;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
@@ -294,7 +300,7 @@ int usage(const char* self) {
   std::fprintf(stderr,
                "Usage: %s [--program PATH] [--floors DIR] [--term NAME] [--time HH:MM:SS]\n"
                "          [--start-runs N] [--keys N] [--exchanges N] [--battles N]\n"
-               "          [--resume-keys N] [--resume-runs N]\n",
+               "          [--resume-keys N] [--resume-runs N] [--record-exchanges N]\n",
                self);
   return 2;
 }
@@ -317,6 +323,7 @@ int run(int argc, char** argv) {
     else if (a == "--battles") s.battles = std::max(1, std::atoi(v.c_str()));
     else if (a == "--resume-keys") s.resumeKeys = std::max(1, std::atoi(v.c_str()));
     else if (a == "--resume-runs") s.resumeRuns = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--record-exchanges") s.recordExchanges = std::max(1, std::atoi(v.c_str()));
     else return usage(argv[0]);
   }
   s.program = std::filesystem::absolute(s.program).string();
@@ -368,11 +375,28 @@ int run(int argc, char** argv) {
   std::vector<double> resumeTimes;
   for (int i = 0; i < s.resumeRuns; ++i) resumeTimes.push_back(tarnwickResume(s, cutOff));
 
+  // A long battle with its record in a file: the journal grows with the
+  // keys and the record's lines, not with its bytes.
+  const std::string recordFolder = journalFolder + "/with-record";
+  const std::string recordFile = directory + "/record.txt";
+  std::vector<std::string> recordCommand = tarnwickCommand(s, Journal::On, recordFolder);
+  recordCommand.insert(recordCommand.end(), {"--printer", recordFile});
+  CutOffJournal withRecord =
+      cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges, true);
+  const std::size_t recordLines = linesIn(recordFile);
+  const std::uintmax_t recordBytes = std::filesystem::file_size(recordFile);
+  tarnwickResume(s, withRecord);
+  std::vector<double> recordResumeTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) recordResumeTimes.push_back(tarnwickResume(s, withRecord));
+  if (std::filesystem::file_size(recordFile) != recordBytes)
+    throw std::runtime_error("a resume of the battle with a record printed part of it again");
+
   Spread onStartup = spreadOf(onStart), offStartup = spreadOf(offStart), startFloor = spreadOf(floorStart),
          startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
-  Spread resume = spreadOf(resumeTimes);
+  Spread resume = spreadOf(resumeTimes), recordResume = spreadOf(recordResumeTimes);
+  const std::size_t journalLimit = 2 * withRecord.keys + recordLines;
   std::printf(kHeadingFormat, "measure", "tarnwick", "floor", "ratio", "target");
   row("start-up to title (ms), journal on", withSpread(onStartup, 2), withSpread(startFloor, 2),
       onStartup.median / startFloor.median, 1.5);
@@ -391,6 +415,11 @@ int run(int argc, char** argv) {
   row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
   limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
            kResumeLimitMs, "< 1 s");
+  limitRow("journal, " + std::to_string(s.recordExchanges) + " exchanges, record (lines)",
+           std::to_string(withRecord.lines), static_cast<double>(withRecord.lines),
+           static_cast<double>(journalLimit) + 1, "<= " + std::to_string(journalLimit));
+  limitRow("resume, " + std::to_string(s.recordExchanges) + " exchanges, record (ms)", withSpread(recordResume, 1),
+           recordResume.median, kRecordResumeLimitMs, "< 50 ms");
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
@@ -404,6 +433,10 @@ int run(int argc, char** argv) {
               figure(wr.median, 0).c_str(), by.median / wr.median);
   std::printf("resume: %.1f ms more than start-up to the title with the journal on\n",
               resume.median - onStartup.median);
+  std::printf("battle with a record: %zu keys and a record of %zu lines (%ju bytes); its journal %zu lines,\n"
+              "  %ju bytes (%.2f bytes of journal a byte of record), against twice the key lines plus the record lines\n",
+              withRecord.keys, recordLines, recordBytes, withRecord.lines, withRecord.bytes,
+              static_cast<double>(withRecord.bytes) / static_cast<double>(recordBytes));
   std::printf("\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
               "each;\n"
               "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "

@@ -33,10 +33,11 @@ std::string onlyJournalIn(const std::string& folder) {
 }  // namespace
 
 CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
-                           const std::string& directory, const std::string& journalFolder, int keys, int exchanges) {
+                           const std::string& directory, const std::string& journalFolder, int keys, int exchanges,
+                           bool record) {
   CutOffJournal journal;
   PtySession session(command, term, directory);
-  reachFirstName(session);
+  reachFirstName(session, record);
   // Every key sent is one byte. The first exchange takes at least five
   // keys, every later one at least six; the name takes the rest.
   const long nameKeys = static_cast<long>(keys) - static_cast<long>(session.bytesSent()) - (6L * exchanges - 1);
@@ -48,7 +49,10 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   if (name.length() > 0) name.erase();
   journal.nameKeys = static_cast<std::size_t>(session.bytesSent()) - 2;  // after the title key and "n"
   setUpSides(session, kForceSize);
-  fightBattle(session, exchanges, nullptr);
+  if (record)
+    fightRecordedBattles(session, exchanges, kForceSize);
+  else
+    fightBattle(session, exchanges, nullptr);
   session.drain(milliseconds(100));
   journal.screen = session.screen().cells();
   kill(session.pid(), SIGKILL);
@@ -60,6 +64,8 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   journal.keptCopy = journalFolder + "/cut-off.kept";
   std::filesystem::copy_file(journal.path, journal.keptCopy);
   journal.keys = keysInJournal(journal.path);
+  journal.lines = linesIn(journal.path);
+  journal.bytes = std::filesystem::file_size(journal.path);
   if (journal.keys < static_cast<std::size_t>(keys))
     throw std::runtime_error("the cut-off journal holds " + std::to_string(journal.keys) + " keys, not " +
                              std::to_string(keys));
@@ -68,6 +74,15 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
 
 void restoreJournal(const CutOffJournal& journal) {
   std::filesystem::copy_file(journal.keptCopy, journal.path, std::filesystem::copy_options::overwrite_existing);
+}
+
+std::size_t linesIn(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::size_t lines = 0;
+  std::string line;
+  while (std::getline(in, line)) ++lines;
+  return lines;
 }
 
 std::size_t keysInJournal(const std::string& path) {

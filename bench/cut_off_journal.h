@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct CutOffJournal {
   std::string keptCopy;       // as the kill left it
   std::size_t keys = 0;       // key records in it
   std::size_t nameKeys = 0;   // of those, typed into the name of side 1 (Esc included)
+  std::size_t lines = 0;      // lines in it
+  std::uintmax_t bytes = 0;   // its size
   std::vector<char> screen;   // the screen the battle was cut off at
 };
 
@@ -22,14 +25,19 @@ struct CutOffJournal {
 // it takes for the whole run to send at least `keys` keys, sets up the sides,
 // fights `exchanges` exchanges (one in three close), kills the program with
 // SIGKILL at the last end question and keeps a copy of the journal beside
-// it. Throws when the journal holds fewer than `keys` keys.
+// it. Throws when the journal holds fewer than `keys` keys. With `record`
+// the record is asked for (the command names where it goes) and the
+// exchanges are fought as fightRecordedBattles does, battle after battle.
 CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
-                           const std::string& directory, const std::string& journalFolder, int keys, int exchanges);
+                           const std::string& directory, const std::string& journalFolder, int keys, int exchanges,
+                           bool record = false);
 
 // Puts the journal back as the kill left it: a resume appends to it.
 void restoreJournal(const CutOffJournal& journal);
 
 // The number of key records in a journal file.
 std::size_t keysInJournal(const std::string& path);
+// The number of lines in a file.
+std::size_t linesIn(const std::string& path);
 
 }  // namespace tarnwick::bench

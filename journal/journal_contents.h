@@ -25,11 +25,19 @@ struct JournalDestination {
   bool isCommand = false;
   std::string target;
   uint64_t streamOffset = 0;  // where it took over
-  // From the first `opened` while it was current: where our bytes begin in
-  // the file (-1 for a device or pipe) and the file's identity.
+  // From the last `opened` while it was current: the file's size then (-1
+  // for a device or pipe), its identity, and the stream offset that size
+  // stood for, all the stream before it delivered. A journal written before
+  // `opened` gave that offset holds only its first `opened`, whose size is
+  // where our bytes begin: openedAt is unset and the takeover offset counts.
   std::optional<int64_t> startSize;
   std::optional<uint64_t> dev, ino;
+  std::optional<uint64_t> openedAt;
   // The last `delivered` while it was current (an absolute stream offset).
+  // A file is its own witness and gets one at each line end only, and when a
+  // resume finds it holding more than the journal knew; a device or a
+  // command gets one for every write it takes. (Older journals hold one per
+  // byte for files too.)
   std::optional<uint64_t> delivered;
 };
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "system/file_descriptor.h"
+#include "journal/journal_ends.h"
 #include "journal/journal_error.h"
-#include "journal/journal_format.h"
 #include "journal/journal_reader.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -85,21 +86,17 @@ bool listJournals(const std::string& folder, std::vector<Entry>& entries) {
   return true;
 }
 
-bool bytesAt(int fd, off_t offset, const std::string& expected) {
-  std::string got(expected.size(), '\0');
-  return ::pread(fd, got.data(), got.size(), offset) == static_cast<ssize_t>(got.size()) && got == expected;
-}
-
 // A finished journal of this version, known by its first and last lines
-// alone: counting the ones kept must not read them all at every start.
-bool looksFinished(const std::string& path, const std::string& version) {
+// alone: pruning must not read every journal through at every end of a run,
+// nor be slowed or stopped by a huge one. With `remove`, one that no running
+// program holds is deleted; the shared lock is held until it is gone.
+bool looksFinished(const std::string& path, const std::string& version, bool remove = false) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat st;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::string header = journal::encodeLine(std::string(journal::kMagic) + ' ' + version);
-  const std::string end = '\n' + journal::encodeLine("finished");
-  return st.st_size >= static_cast<off_t>(header.size() + end.size()) && bytesAt(fd.get(), 0, header) &&
-         bytesAt(fd.get(), st.st_size - static_cast<off_t>(end.size()), end);
+  if (!startsWithHeader(fd.get(), version) || !endsFinished(fd.get(), static_cast<uint64_t>(st.st_size))) return false;
+  if (!remove) return true;
+  return ::flock(fd.get(), LOCK_SH | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace
@@ -149,7 +146,6 @@ std::variant<JournalContents, JournalProblem> findJournalToResume(const std::str
     if (errno == ENOENT) return nothing;
     return JournalProblem{Kind::Unreadable, "tarnwick: " + printable(folder) + ": " + std::strerror(errno)};
   }
-  std::optional<JournalProblem> held;
   for (const Entry& e : entries) {
     JournalReading reading = inspectJournal(e.path, version);
     if (auto* contents = std::get_if<JournalContents>(&reading.result)) return std::move(*contents);
@@ -158,8 +154,11 @@ std::variant<JournalContents, JournalProblem> findJournalToResume(const std::str
       case Kind::Missing:  // deleted since the listing
       case Kind::Finished: continue;
       case Kind::InUse:
-        if (!held) held = std::move(p);
-        continue;
+        // The newest battle still runs, perhaps on a connection whose drop
+        // the host has not noticed yet: resuming an older one instead would
+        // send its record to that battle's printer.
+        if (reading.endsFinished) continue;
+        return p;
       case Kind::OtherVersion:
         if (reading.endsFinished) continue;
         return p;
@@ -169,7 +168,6 @@ std::variant<JournalContents, JournalProblem> findJournalToResume(const std::str
       default: return p;
     }
   }
-  if (held) return *held;
   return nothing;
 }
 
@@ -182,10 +180,7 @@ void pruneFinishedJournals(const std::string& folder, const std::string& version
       if (looksFinished(e.path, version)) ++kept;
       continue;
     }
-    // Read in full, lock tested, before anything is deleted.
-    JournalReading reading = inspectJournal(e.path, version);
-    auto* p = std::get_if<JournalProblem>(&reading.result);
-    if (p != nullptr && p->kind == JournalProblem::Kind::Finished) ::unlink(e.path.c_str());
+    looksFinished(e.path, version, /*remove=*/true);
   }
 }
 

@@ -28,19 +28,22 @@ std::string journalFileName(const std::tm& localTime, long pid, unsigned long n)
 bool isJournalFileName(const std::string& name);
 
 // The most recent unfinished journal in `folder` (newest modification time,
-// ties by the later name), passing over finished ones, ones held by a running
-// program and ones cut off before their first records. NothingToResume when
-// the folder is missing or holds no such journal, InUse when every
-// unfinished one is held, and the problem of the most recent unfinished one
-// when it is bad (OtherVersion, Damaged, Unreadable). Changes nothing.
+// ties by the later name), passing over finished ones and ones cut off
+// before their first records. NothingToResume when the folder is missing or
+// holds no such journal, and the problem of the most recent unfinished one
+// when it cannot be resumed: InUse when a running program holds it (older
+// battles are not taken in its place), OtherVersion, Damaged, Unreadable.
+// Changes nothing.
 std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
                                                                   const std::string& version);
 
 inline constexpr size_t kFinishedJournalsKept = 20;
 
 // Deletes the finished journals of this version beyond the `keep` most
-// recent. Only files named as journals that read as finished go; failures
-// are passed over, as pruning is only tidying.
+// recent. Only files named as journals whose first line is this version's
+// header and whose last is a sound `finished` record go, and none a running
+// program holds; nothing else of them is read. Failures are passed over, as
+// pruning is only tidying.
 void pruneFinishedJournals(const std::string& folder, const std::string& version,
                            size_t keep = kFinishedJournalsKept);
 

@@ -124,7 +124,7 @@ std::vector<std::string_view> fields(std::string_view body) {
   size_t start = 0;
   for (;;) {
     size_t blank = body.find(' ', start);
-    if (blank == std::string_view::npos) {
+    if (blank == std::string_view::npos || out.size() + 1 == kMaxFields) {
       out.push_back(body.substr(start));
       return out;
     }

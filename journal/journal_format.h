@@ -9,14 +9,18 @@
 //   printer <file|command> <hex target> <stream offset>
 //   key <hex key text>
 //   time <HH:MM:SS.hh>
-//   opened <start size, -1 for a device or pipe> <dev> <ino>
+//   opened <size, -1 for a device or pipe> <dev> <ino> <stream offset>
 //   delivered <stream offset>
+//   undelivered <stream offset>
 //   resumed
 //   finished
 //
 // Fields are separated by exactly one blank; numbers are plain decimal.
+// Journals of earlier versions wrote `opened` without its stream offset,
+// once for each destination; they are still read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +32,17 @@
 namespace tarnwick::journal {
 
 inline constexpr std::string_view kMagic = "tarnwick-journal";
+
+// No line the writer makes is longer (it fails rather than write one): the
+// longest are the options and printer records, whose command, hex-encoded,
+// is twice the longest argument Linux passes (128 KiB). A reader holds no
+// more than this of a line, whatever the file.
+inline constexpr size_t kMaxLineLength = size_t{1} << 20;
+// A program version, and so the header line, is short.
+inline constexpr size_t kMaxVersionLength = 64;
+inline constexpr size_t kMaxHeaderLength = kMagic.size() + 1 + kMaxVersionLength + 9;
+// More fields than any record has; the last one holds the rest unsplit.
+inline constexpr size_t kMaxFields = 8;
 
 // CRC-32 as in zlib and PNG (reflected, polynomial 0xEDB88320).
 uint32_t crc32(std::string_view bytes);
@@ -49,7 +64,8 @@ bool isValidTime(const TimeOfDay& t);
 // Plain decimal: digits only, no sign, no leading zero, no overflow.
 std::optional<uint64_t> parseUnsigned(std::string_view text);
 
-// Splits on single blanks; two blanks in a row give an empty field.
+// Splits on single blanks; two blanks in a row give an empty field. At most
+// kMaxFields fields, so that a line of blanks costs no more than a record.
 std::vector<std::string_view> fields(std::string_view body);
 
 // A key text as the keyboard gives it: one byte, or NUL and a code.

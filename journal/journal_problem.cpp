@@ -11,4 +11,14 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+std::string excerpt(std::string_view text, size_t limit) {
+  std::string out(text.substr(0, limit));
+  for (char& c : out) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) c = '?';
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
 }  // namespace tarnwick

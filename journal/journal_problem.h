@@ -1,7 +1,9 @@
 // Why a journal cannot be resumed, as the one line the user is shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -16,5 +18,11 @@ struct JournalProblem {
 // A path or a version read from a file, fit to be shown on one line:
 // control characters become '?'.
 std::string printable(const std::string& text);
+
+// Text read from inside a journal, which may be anything: at most its first
+// `limit` bytes, "..." when there was more, each byte outside printable
+// ASCII shown as '?'.
+inline constexpr size_t kExcerptLength = 32;
+std::string excerpt(std::string_view text, size_t limit = kExcerptLength);
 
 }  // namespace tarnwick

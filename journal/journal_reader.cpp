@@ -4,13 +4,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "system/file_descriptor.h"
+#include "journal/journal_ends.h"
 #include "journal/journal_format.h"
+#include "journal/journal_line_reader.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -98,14 +101,23 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (c.destinations.empty() && d->streamOffset != 0) return "the first printer record must start at 0";
     c.destinations.push_back(std::move(*d));
   } else if (type == "opened") {
-    if (f.size() != 4) return "malformed opened record";
+    if (f.size() != 4 && f.size() != 5) return "malformed opened record";
     std::optional<int64_t> size = parseStartSize(f[1]);
     std::optional<uint64_t> dev = parseUnsigned(f[2]);
     std::optional<uint64_t> ino = parseUnsigned(f[3]);
-    if (!size || !dev || !ino) return "malformed opened record";
+    std::optional<uint64_t> at = f.size() == 5 ? parseUnsigned(f[4]) : std::nullopt;
+    if (!size || !dev || !ino || (f.size() == 5 && !at)) return "malformed opened record";
     JournalDestination& d = c.destinations.back();
-    // A destination opened again after a resume keeps where our bytes began.
-    if (!d.startSize) {
+    if (at) {
+      // Each opening ties the file's size to the stream offset it stands for.
+      if (*at < d.streamOffset || (d.delivered && *at < *d.delivered) || (d.openedAt && *at < *d.openedAt))
+        return "opened record goes backwards";
+      d.startSize = size;
+      d.dev = dev;
+      d.ino = ino;
+      d.openedAt = at;
+      // Older journals: a destination opened again after a resume keeps where our bytes began.
+    } else if (!d.startSize) {
       d.startSize = size;
       d.dev = dev;
       d.ino = ino;
@@ -115,7 +127,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) offset = parseUnsigned(f[1]);
     if (!offset) return "malformed delivered record";
     JournalDestination& d = c.destinations.back();
-    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered)) {
+    if (*offset < d.streamOffset || (d.delivered && *offset < *d.delivered) || (d.openedAt && *offset < *d.openedAt)) {
       return "delivered record goes backwards";
     }
     d.delivered = offset;
@@ -126,9 +138,8 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) offset = parseUnsigned(f[1]);
     if (!offset) return "malformed undelivered record";
     JournalDestination& d = c.destinations.back();
-    if (*offset < d.streamOffset || (d.delivered && *offset > *d.delivered) || (!d.delivered && *offset != d.streamOffset)) {
-      return "undelivered record beyond what was delivered";
-    }
+    uint64_t high = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+    if (*offset < d.streamOffset || *offset > high) return "undelivered record beyond what was delivered";
     d.delivered = offset;
   } else if (type == "resumed" || type == "finished") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
@@ -141,19 +152,9 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
   return "";
 }
 
-// Whether the last complete line is a sound `finished` record.
-bool endsFinished(std::string_view data) {
-  size_t end = data.rfind('\n');
-  if (end == std::string_view::npos) return false;
-  size_t before = end == 0 ? std::string_view::npos : data.rfind('\n', end - 1);
-  size_t start = before == std::string_view::npos ? 0 : before + 1;
-  std::optional<std::string_view> body = journal::decodeLine(data.substr(start, end - start));
-  return body && *body == "finished";
-}
-
-}  // namespace
-
-JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+// A journal's records, checked line by line as they are read.
+JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version) {
+  using Status = JournalLineReader::Status;
   JournalReading reading;
   JournalContents c;
   c.path = path;
@@ -167,26 +168,35 @@ JournalReading parseJournal(std::string_view data, const std::string& path, cons
 
   const std::string magic = std::string(journal::kMagic) + ' ';
   size_t lineNumber = 0;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t end = data.find('\n', pos);
-    if (end == std::string_view::npos) {
+  for (;;) {
+    std::string_view line;
+    // The header, held to its own short bound, is checked before any other line.
+    Status status = lines.next(line, lineNumber == 0 ? journal::kMaxHeaderLength : journal::kMaxLineLength);
+    if (status == Status::End) break;
+    if (status == Status::ReadError) {
+      reading.result = problem(JournalProblem::Kind::Unreadable, path, std::strerror(lines.error()));
+      return reading;
+    }
+    if (status == Status::TornTail) {
       c.tornTail = true;
       break;
     }
     ++lineNumber;
-    std::string_view line = data.substr(pos, end - pos);
+    if (status == Status::TooLong) {
+      if (lineNumber == 1) return damaged("not a tarnwick journal");
+      return damagedAt(lineNumber, "longer than any record");
+    }
     std::optional<std::string_view> body = journal::decodeLine(line);
     if (lineNumber == 1) {
       if (line.substr(0, magic.size()) != magic) return damaged("not a tarnwick journal");
       if (!body) return damagedAt(1, "check sum does not match");
+      // The blank after the magic word may be the check's own.
+      if (body->size() <= magic.size()) return damagedAt(1, "no version");
       c.version = std::string(body->substr(magic.size()));
-      if (c.version.empty()) return damagedAt(1, "no version");
       if (c.version != version) {
         reading.result = problem(JournalProblem::Kind::OtherVersion, path,
-                                 "written by tarnwick " + printable(c.version) + ", this is tarnwick " +
+                                 "written by tarnwick " + excerpt(c.version) + ", this is tarnwick " +
                                      printable(version));
-        reading.endsFinished = endsFinished(data);
         return reading;
       }
     } else {
@@ -194,15 +204,39 @@ JournalReading parseJournal(std::string_view data, const std::string& path, cons
       if (c.finished) return damagedAt(lineNumber, "record after the finished record");
       std::string wrong = apply(*body, lineNumber, c);
       if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords) {
+        return damagedAt(lineNumber, "more records than a battle's journal holds");
+      }
     }
-    pos = end + 1;
-    c.validLength = pos;
+    c.validLength = lines.consumed();
   }
   if (lineNumber < 3) {
     reading.headIncomplete = true;
-    return damaged(data.empty() ? "empty journal" : "cut off before its first records");
+    return damaged(lineNumber == 0 && !c.tornTail ? "empty journal" : "cut off before its first records");
   }
   reading.result = std::move(c);
+  return reading;
+}
+
+}  // namespace
+
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+  JournalLineReader lines(data);
+  JournalReading reading = parseLines(lines, path, version);
+  if (auto* p = std::get_if<JournalProblem>(&reading.result); p && p->kind == JournalProblem::Kind::OtherVersion) {
+    reading.endsFinished = endsFinished(data);
+  }
+  return reading;
+}
+
+JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version) {
+  JournalLineReader lines(fd);
+  JournalReading reading = parseLines(lines, path, version);
+  struct stat st;
+  if (auto* p = std::get_if<JournalProblem>(&reading.result);
+      p && p->kind == JournalProblem::Kind::OtherVersion && ::fstat(fd, &st) == 0) {
+    reading.endsFinished = endsFinished(fd, static_cast<uint64_t>(st.st_size));
+  }
   return reading;
 }
 
@@ -233,17 +267,13 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
     reading.result = error == EWOULDBLOCK
                          ? problem(Kind::InUse, path, "is in use by a running tarnwick")
                          : problem(Kind::Unreadable, path, std::string("cannot test its lock: ") + std::strerror(error));
+    // A program that has finished its battle may hold the journal a moment longer.
+    reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
     return reading;
   }
   ::flock(fd.get(), LOCK_UN);
 
-  std::string data;
-  if (int error = readToEnd(fd.get(), data); error != 0) {
-    reading.result = problem(Kind::Unreadable, path, std::strerror(error));
-    return reading;
-  }
-  fd.reset();
-  reading = parseJournal(data, path, version);
+  reading = parseJournalFile(fd.get(), path, version);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
   }

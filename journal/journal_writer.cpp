@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -41,6 +42,23 @@ std::string optionsRecord(const JournalOptions& o) {
          printerKind(o.printerIsCommand) + ' ' + journal::hex(o.printerTarget);
 }
 
+// Writes all of `line`: one write(2) but for the rest of a short write (a
+// signal, or the disk filling up). "" or why it failed.
+std::string writeAll(int fd, const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 ? std::strerror(errno) : "nothing written";
+    }
+  }
+  return "";
+}
+
 void checkTime(const TimeOfDay& t) {
   if (!journal::isValidTime(t)) throw std::invalid_argument("journal: not a time of day");
 }
@@ -51,7 +69,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
                                                      const JournalOptions& options) {
   if (options.width != 80 && options.width != 40) throw std::invalid_argument("journal: width must be 80 or 40");
   if (options.fixedTime) checkTime(*options.fixedTime);
-  if (version.empty() || version.find('\n') != std::string::npos) {
+  if (version.empty() || version.size() > journal::kMaxVersionLength || version.find('\n') != std::string::npos) {
     throw std::invalid_argument("journal: unfit program version");
   }
   createJournalFolder(folder);
@@ -107,11 +125,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   }
   // Read again under the lock: another run may have resumed it and let go
   // between the reading and now, and its records must not be cut off.
-  std::string data;
-  if (int error = readToEnd(fd.get(), data); error != 0) {
-    throw JournalError(lead(path) + "cannot read the journal: " + std::strerror(error), Kind::Unreadable);
-  }
-  JournalReading now = parseJournal(data, path, contents.version);
+  JournalReading now = parseJournalFile(fd.get(), path, contents.version);
   if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
   const JournalContents& current = std::get<JournalContents>(now.result);
   if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
@@ -119,14 +133,19 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
     throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
   }
 
-  if (data.size() > current.validLength && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
+  if (current.tornTail && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
     throw JournalError(lead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
+  }
+  // Not the writer's own record: a journal that cannot take its first line
+  // (at the file-size limit, on a full disk) is kept as it is, to be resumed
+  // once it can be written, instead of being removed as a failing one is.
+  if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
+    throw JournalError(lead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
   const JournalDestination& d = current.destinations.back();
-  writer->delivered_ = d.delivered.value_or(d.streamOffset);
+  writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
   writer->takeover_ = d.streamOffset;
-  if (!writer->record("resumed")) throw JournalError(writer->failure_);
   return writer;
 }
 
@@ -138,29 +157,20 @@ JournalWriter::~JournalWriter() {
 bool JournalWriter::record(const std::string& body) {
   if (failed_ || finished_) return false;
   const std::string line = journal::encodeLine(body);
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n > 0) {
-      // Only a short write (a signal, or the disk filling up) takes a second call.
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      failed_ = true;
-      failure_ = lead(path_) + "cannot write the journal: " + (n < 0 ? std::strerror(errno) : "nothing written") +
-                 "; journalling stopped";
-      // A journal that stops short would resume the battle at an earlier
-      // point and print part of the record again: it goes.
-      if (::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
-        failure_ += " and the journal was removed, as it could no longer resume the battle";
-      } else {
-        failure_ += "; do not resume it";
-      }
-      return false;
-    }
+  // A line the reader would refuse is a failure too (a printer path beyond
+  // any the system makes).
+  std::string why = line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line" : writeAll(fd_, line);
+  if (why.empty()) return true;
+  failed_ = true;
+  failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
+  // A journal that stops short would resume the battle at an earlier
+  // point and print part of the record again: it goes.
+  if (::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
+    failure_ += " and the journal was removed, as it could no longer resume the battle";
+  } else {
+    failure_ += "; do not resume it";
   }
-  return true;
+  return false;
 }
 
 void JournalWriter::key(const std::string& keyText) {
@@ -179,9 +189,12 @@ void JournalWriter::destination(bool isCommand, const std::string& target, uint6
   takeover_ = streamOffset;
 }
 
-void JournalWriter::opened(int64_t startSize, uint64_t dev, uint64_t ino) {
-  if (startSize < -1) throw std::invalid_argument("journal: start size below -1");
-  record("opened " + std::to_string(startSize) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino));
+void JournalWriter::opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t streamOffset) {
+  if (size < -1) throw std::invalid_argument("journal: size below -1");
+  if (streamOffset < delivered_) throw std::invalid_argument("journal: opened below what was delivered");
+  record("opened " + std::to_string(size) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino) + ' ' +
+         std::to_string(streamOffset));
+  delivered_ = streamOffset;
 }
 
 void JournalWriter::delivered(uint64_t streamOffset) {

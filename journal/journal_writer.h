@@ -24,13 +24,16 @@ class JournalWriter {
   // printer record (the options' destination, from offset 0). Throws
   // JournalError when the journal cannot be made; std::invalid_argument for
   // a width other than 80 or 40, a time of day that does not exist, or a
-  // version that is empty or holds a line break.
+  // version that is empty, longer than journal::kMaxVersionLength or holds a
+  // line break.
   static std::unique_ptr<JournalWriter> create(const std::string& folder, const std::string& version,
                                                const JournalOptions& options);
   // Journals on into a journal read back for a resume: locks it (JournalError
   // with kind InUse when a running program holds it, or when it changed since
   // it was read), cuts off a torn tail so the next record starts on a line of
-  // its own, and writes `resumed`. Changes nothing when it throws before that.
+  // its own, and writes `resumed`. Changes nothing when it throws before
+  // that; a journal that cannot take `resumed` is left as it was, but for a
+  // torn tail cut off (JournalError).
   static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents);
 
   ~JournalWriter();
@@ -42,9 +45,10 @@ class JournalWriter {
   void timeOfDay(const TimeOfDay& t);
   // A new destination takes over the record stream from `streamOffset`.
   void destination(bool isCommand, const std::string& target, uint64_t streamOffset);
-  // The current file destination was opened: its size before our first byte
-  // (-1 for a device or pipe) and its identity.
-  void opened(int64_t startSize, uint64_t dev, uint64_t ino);
+  // The current destination was opened, with the stream delivered up to
+  // `streamOffset`: a file's size then (-1 for a device or pipe) and its
+  // identity. With these the file tells at a resume how much more it took.
+  void opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t streamOffset);
   // The current destination has taken the record stream up to `streamOffset`
   // (std::invalid_argument below where it took over, or below the last one).
   void delivered(uint64_t streamOffset);

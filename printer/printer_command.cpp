@@ -22,6 +22,10 @@ bool notRunnable(int status) {
 
 // In the child, before exec: only async-signal-safe calls.
 [[noreturn]] void runCommand(int input, char* const argv[]) {
+  // A session of its own: the hangup of our terminal (a dropped connection,
+  // or our death as the session's leader) must not kill a spooler before it
+  // has read to the end of its input and printed what it got.
+  setsid();
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);  // ignored ones survive exec
   sigset_t none;
   sigemptyset(&none);

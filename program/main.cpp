@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "battle/battle.h"
@@ -30,6 +32,7 @@
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
+#include "replay/record_delivery.h"
 
 namespace tarnwick {
 namespace {
@@ -79,6 +82,12 @@ int run(const Options& options) {
   int width = usableWidth();
   if (width == 0) return kUsageExitStatus;
 
+  // A file at the size limit then fails its write with EFBIG instead of
+  // killing us: from the journal's very first line (a journal that cannot be
+  // written is removed and the battle goes on; one that cannot be resumed is
+  // refused with a message) to the record file, whose full disk ends the
+  // program as a full printer does, with the terminal restored.
+  signal(SIGXFSZ, SIG_IGN);
   JournalSetUp journal;
   if (!setUpJournal(options, width, journal)) return kFailureStatus;
 
@@ -86,10 +95,6 @@ int run(const Options& options) {
   // early, or a named pipe whose reader has gone, must show as a printer
   // fault (EPIPE), not kill us.
   signal(SIGPIPE, SIG_IGN);
-  // A record file at the size limit then fails its write with EFBIG, which
-  // ends the program as a full printer does, instead of killing it with
-  // the terminal left raw.
-  signal(SIGXFSZ, SIG_IGN);
 
   SystemClock systemClock(journal.fixedTime);
   std::unique_ptr<CursesTerminal> curses;
@@ -114,7 +119,14 @@ int run(const Options& options) {
     times = std::move(journal.resumed->times);
   }
   JournalWriter* writer = journal.writer.get();
-  JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty());
+  // A record file tells how much more of the record it took than the journal knows.
+  JournaledPrinterDevice::Witness witness;
+  if (journal.resumed) {
+    witness = [&resumed = *journal.resumed, from = journal.delivered](std::string_view held) {
+      return heldByFile(resumed, from, held);
+    };
+  }
+  JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty(), std::move(witness));
   JournaledClock clock(systemClock, writer, std::move(times));
   JournaledTerminal terminal(*curses, writer, std::move(keys), &record);
 
@@ -125,7 +137,20 @@ int run(const Options& options) {
   Battle battle{state, console, printer, random, clock};
 
   try {
-    startBattle(battle);
+    // Keys typed ahead may have ended the battle within the replay: what
+    // they printed goes out before the journal is finished. A printer fault
+    // in doing so takes the place of that end, and leaves it to resume.
+    try {
+      startBattle(battle);
+    } catch (const Fault& f) {
+      // A printer fault cannot come during a replay, which prints nothing.
+      if (!isPrinterFault(f.kind())) terminal.endReplay();
+      throw;
+    } catch (const BreakRequest&) {
+      terminal.endReplay();
+      throw;
+    }
+    terminal.endReplay();
     finishJournal(journal);
     console.endLine();
     console.speaker().silence();

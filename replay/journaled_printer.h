@@ -3,10 +3,26 @@
 // (or one before it) already took in an earlier run of the same battle is
 // not sent again, and while the battle is being replayed the rest is held
 // back until the replay is over.
+//
+// What the journal says of the delivery, so that a run cut off at any moment
+// leaves a journal that knows what the destination holds:
+// - `opened` each time a run opens the destination, before its first byte:
+//   the stream offset delivered by then, and for a file its size and
+//   identity. A file is its own witness: at a resume its bytes past that
+//   size, checked against the replayed stream, tell the rest (heldByFile),
+//   and what it is found to hold is journaled as `delivered` before anything
+//   more is sent, so a second cut never leaves the journal behind.
+// - `delivered` after each write a device or a command takes, as nothing
+//   but the journal can tell what they hold; for a file, at each line end
+//   only, so that the file has at most the line being printed to tell.
+// - `undelivered` when a destination turns out never to have taken bytes
+//   it was sent (a reader gone with bytes still in its pipe).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "printer/printer_device.h"
 
@@ -16,15 +32,23 @@ class JournalWriter;
 
 class JournaledPrinterDevice : public PrinterDevice {
  public:
-  // `delivered`: how much of the stream was delivered before this run.
-  // `holding`: a replay is under way. `journal` may be null.
-  JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered, bool holding);
+  // How many of the bytes held back during the replay (the stream from
+  // `delivered` on) the destination holds already.
+  using Witness = std::function<uint64_t(std::string_view held)>;
+
+  // `delivered`: how much of the stream the journal proves delivered before
+  // this run. `holding`: a replay is under way. `journal` may be null;
+  // `witness` too, when nothing but the journal can tell.
+  JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered, bool holding,
+                         Witness witness = {});
 
   void send(char c) override;
   PrinterOpening open() override { return destination_.open(); }
   void close() override { destination_.close(); }
 
-  // The replay is over: sends what was held back, then writes through.
+  // The replay is over: skips what the witness finds delivered already (and
+  // journals it), sends the rest of what was held back, then writes through.
+  // Throws the destination's Fault. Does nothing a second time.
   void release();
 
   uint64_t streamOffset() const { return offset_; }
@@ -35,12 +59,14 @@ class JournaledPrinterDevice : public PrinterDevice {
 
   PrinterDevice& destination_;
   JournalWriter* journal_;
-  uint64_t delivered_;    // stream bytes the destinations have taken
-  uint64_t deliveredBefore_;  // of them, before this run
-  uint64_t offset_ = 0;   // stream bytes the program has printed
+  uint64_t delivered_;        // stream bytes the destinations have taken
+  uint64_t deliveredBefore_;  // of them, before this run's own writes
+  uint64_t offset_ = 0;       // stream bytes the program has printed
   bool holding_;
-  std::string held_;      // the stream from delivered_ on, during a replay
+  Witness witness_;
+  std::string held_;  // the stream from delivered_ on, during a replay
   bool opened_ = false;
+  bool counted_ = true;  // whether each byte taken is journaled, or only line ends (a file)
 };
 
 }  // namespace tarnwick

@@ -34,6 +34,10 @@ bool JournaledTerminal::nextReplayed(std::string& key) {
   return false;
 }
 
+void JournaledTerminal::endReplay() {
+  if (replaying_) goLive();
+}
+
 void JournaledTerminal::goLive() {
   replaying_ = false;
   replayed_.clear();

@@ -33,6 +33,12 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   void bell() override;
 
   bool replaying() const { return replaying_; }
+  // The run ends: a replay whose own keys ended it (E, a break, a fault of
+  // the arithmetic) ends as the live run did, its screen shown and all it
+  // printed delivered, before the journal may be marked finished. Throws the
+  // printer's Fault when the record cannot be delivered. Does nothing once
+  // the replay is over.
+  void endReplay();
 
  private:
   void keyDecoded(const std::string& key) override;

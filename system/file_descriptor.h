@@ -1,8 +1,6 @@
-// An open file descriptor that is closed when it goes, with the whole-file
-// read the journal needs. Every descriptor the program opens is held in one.
+// An open file descriptor that is closed when it goes. Every descriptor the
+// program opens is held in one.
 #pragma once
-
-#include <string>
 
 namespace tarnwick {
 
@@ -28,9 +26,5 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
-
-// Reads from offset 0 to the end of the file, whatever the file offset is.
-// Returns 0, or the errno of the failed read.
-int readToEnd(int fd, std::string& data);
 
 }  // namespace tarnwick

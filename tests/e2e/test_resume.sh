@@ -32,10 +32,14 @@ trap resume_cleanup EXIT
 
 # The program is held back until the test captures all it writes, so the
 # caret shapes it sets from its very first screen are seen. E2E_FSIZE, when
-# set, is the file size limit (ulimit -f) it runs under.
+# set, is the file size limit (ulimit -f) it runs under. A limit of 0 would
+# keep the file of standard error empty too: with E2E_STDERR_PIPE set, it
+# goes through a pipe to a cat started before the limit (which may write it
+# a moment after the program has ended: wait for it with stderr_arrived).
 GATE=$E2E_ROOT/gate.sh
 cat >"$GATE" <<GATE
 #!/bin/bash
+[ -n "\${E2E_STDERR_PIPE:-}" ] && exec 2> >(exec cat >&2)
 [ -n "\${E2E_FSIZE:-}" ] && ulimit -f "\$E2E_FSIZE"
 for ((i = 0; i < 200; i++)); do
   [ -e go ] && exec $(printf '%q' "$TARNWICK") "\$@"
@@ -45,6 +49,8 @@ echo "the gate never opened" >&2
 exit 99
 GATE
 chmod +x "$GATE"
+
+stderr_arrived() { poll_until 5 0.02 '[ -s "$RUN_DIR/stderr" ]'; }
 
 start_gated() {
   TARNWICK=$GATE start_program "$@"
@@ -320,10 +326,10 @@ expect_eq "resumed: one journal for the whole battle" \
   "$(journals_in "$XDG_STATE_HOME/tarnwick" | wc -l)" 2
 expect_eq "resumed: the journal ends finished" "$(last_record "$CHAIN_JOURNAL")" finished
 
-# Killed between writing a byte to the record file and journaling it: the
-# journal's last delivered record is taken away, as if it had never been
-# written. The file's size tells that the byte got in, so it is not printed
-# again.
+# Killed between writing bytes to the record file and journaling them: the
+# journal's last delivered record (a file's count comes at each line end) is
+# taken away, as if it had never been written. The file tells that the bytes
+# got in, so they are not printed again.
 CTX="killed between a byte and its record"
 J=$E2E_ROOT/journals-window
 start_gated 80 25 --printer record.txt --time "$TIME" --journal-dir "$J"
@@ -336,7 +342,7 @@ expect_eq "$CTX: killed" "$(wait_exit)" 137
 W=$(journals_in "$J")
 check "$CTX: a journal to change" test -f "$W"
 edited=$(tac "$W" | awk '!done && /^delivered / { done = 1; next } 1' | tac) && printf '%s\n' "$edited" >"$W"
-expect_eq "$CTX: the journal one byte behind the file" "$(last_delivered "$W")" $(($(wc -c <"$WINDOW_RECORD") - 1))
+expect_eq "$CTX: the journal a line behind the file" "$(last_delivered "$W")" "$(offset_after_line 2 0)"
 start_gated 80 25 --resume --journal-dir "$J"
 play "b1 x2 summary"
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
@@ -421,7 +427,8 @@ unset E2E_FSIZE
 play "b1 title" "b1 x3 summary"
 expect_fault_end "$CTX" "Out of Paper"
 expect_eq "$CTX: the file at the limit" "$(wc -c <"$PAPER")" $((LIMIT_KIB * 1024))
-expect_eq "$CTX: the journal's count" "$(last_delivered "$(journals_in "$J")")" "$CAP"
+# A file's count comes at each line end: the file itself tells the rest.
+expect_eq "$CTX: the journal's count" "$(last_delivered "$(journals_in "$J")")" "$(offset_after_line 3 0)"
 start_gated 80 25 --resume --journal-dir "$J"
 play "b1 x3 summary"
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
@@ -553,6 +560,30 @@ check "damaged: line 6 changed" bash -c '! cmp -s "$0" "$1"' "$DAMAGED" "$SOURCE
 refused "damaged (folder)" "$DAMAGED" "line 6" "$E2E_ROOT/damaged" --journal-dir "$E2E_ROOT/damaged"
 refused "damaged (named)" "$DAMAGED" "damaged" "$E2E_ROOT/damaged" "$DAMAGED"
 
+# A sound head and then 100 GiB of nothing (a sparse file): refused at its
+# first bad line, without reading the rest or holding it in memory.
+mkdir -p "$E2E_ROOT/huge"
+HUGE=$E2E_ROOT/huge/20240101-000000-1-1.journal
+head -n 3 "$SOURCE" >"$HUGE"
+truncate -s 100G "$HUGE"
+refused "100 GiB of nothing (folder)" "$HUGE" "damaged at line 4 (longer than any record)" "$E2E_ROOT/huge" \
+  --journal-dir "$E2E_ROOT/huge"
+refused "100 GiB of nothing (named)" "$HUGE" "damaged at line 4 (longer than any record)" "$E2E_ROOT/huge" "$HUGE"
+
+# A journal already at the file-size limit cannot take the resume's first
+# line: refused, and kept whole to be resumed once the limit is lifted.
+# It is made longer than the limit of 1 KiB (standard error's file stays
+# below it) with records that are never replayed.
+AT_LIMIT=$(spoiled at-limit)
+record="time 10:00:00.00"
+while [ "$(wc -c <"$AT_LIMIT")" -le 1024 ]; do echo "$record $(crc32_of "$record")" >>"$AT_LIMIT"; done
+cp -p "$AT_LIMIT" "$E2E_ROOT/at-limit.before"
+export E2E_FSIZE=1
+refused "at the file-size limit" "$AT_LIMIT" "cannot resume: the journal cannot be written: File too large" \
+  "$E2E_ROOT/at-limit" "$AT_LIMIT"
+unset E2E_FSIZE
+check "at the file-size limit: the journal kept whole" cmp "$AT_LIMIT" "$E2E_ROOT/at-limit.before"
+
 # A torn tail is the program killed while writing a key: the keys before it
 # resume, and the journal goes on with its next record on a line of its own.
 CTX="torn tail"
@@ -591,6 +622,22 @@ check "$CTX: the unheld one resumes at its title" wait_row 10 "$(at_column 20 Ta
 send_keys Space
 check "$CTX: and goes on" wait_row 1 "$Q_RECORD"
 expect_eq "$CTX: the resumed journal is the second" "$(last_record "$SECOND")" key
+
+# The newest battle held by a program that has not noticed its terminal is
+# gone: --resume says so, and takes no older battle in its place (its
+# record would go to that battle's printer).
+CTX="newest in use"
+J=$E2E_ROOT/journals-newest-held
+start_gated 80 25 --journal-dir "$J"
+check "$CTX: an older battle at its title" wait_row 10 "$(at_column 20 Tarnwick)"
+kill -TERM "$(program_pid)"
+expect_eq "$CTX: the older battle cut off" "$(wait_exit)" 143
+OLDER=$(journals_in "$J")
+holder new-session -d -s h2 -x 80 -y 25 "cd $(q "$E2E_ROOT/holder") && exec $(q "$TARNWICK") --journal-dir $(q "$J")"
+check "$CTX: the newest battle at its title" \
+  poll_until 10 0.05 'holder capture-pane -p -t h2 2>/dev/null | grep -q Tarnwick'
+NEWEST=$(journals_in "$J" | grep -vxF "$OLDER")
+refused "$CTX" "$NEWEST" "is in use by a running tarnwick" "$J" --journal-dir "$J"
 holder kill-server >/dev/null 2>&1
 
 # ---------------------------------------------------- the folder and its modes
@@ -666,5 +713,44 @@ send_keys e
 expect_eq "$CTX: the battle ends as usual" "$(wait_exit)" 0
 check "$CTX: the end says no journal was kept ($(stderr_text))" \
   bash -c '[[ "$0" == "tarnwick: "*"a-file"*"(no journal was kept)" ]]' "$(stderr_text)"
+
+# Under a file-size limit of nothing the journal's first line cannot be
+# written: the journal is removed, the battle goes on, and the end says so.
+CTX="no room for a journal"
+J=$E2E_ROOT/journals-no-room
+export E2E_FSIZE=0 E2E_STDERR_PIPE=1
+start_gated 80 25 --journal-dir "$J" --printer /dev/null --time "$TIME"
+unset E2E_FSIZE E2E_STDERR_PIPE
+play "b1 title" "b1 x1 summary"
+arrive "b1 x1 summary"
+send_keys e
+expect_eq "$CTX: the battle ends as usual" "$(wait_exit)" 0
+stderr_arrived
+check "$CTX: the end says the journal was removed ($(stderr_text))" \
+  bash -c '[[ "$0" == "tarnwick: $1/"*": cannot write the journal: File too large;"*"removed"* ]]' "$(stderr_text)" "$J"
+expect_eq "$CTX: no journal left" "$(journals_in "$J" | wc -l)" 0
+
+# Pruning at the end of a battle reads only the ends of each journal: a
+# finished one of 100 GiB (a sparse file) beyond the 20 newest just goes.
+CTX="pruning past a huge journal"
+J=$E2E_ROOT/journals-prune
+mkdir -p "$J"
+HUGE=$J/20200101-000000-1-1.journal
+head -n 3 "$REF_JOURNAL" >"$HUGE"
+truncate -s 100G "$HUGE"
+printf '\n%s\n' "$(tail -n 1 "$REF_JOURNAL")" >>"$HUGE"
+touch -d 2020-01-01 "$HUGE"
+for ((i = 1; i <= 20; i++)); do
+  cp "$REF_JOURNAL" "$J/20210101-000000-1-$i.journal"
+  touch -d "2021-01-01 00:00:$i" "$J/20210101-000000-1-$i.journal"
+done
+start_gated 80 25 --journal-dir "$J" --printer /dev/null --time "$TIME"
+play "b1 title" "b1 x1 summary"
+arrive "b1 x1 summary"
+send_keys e
+expect_eq "$CTX: the battle ends as usual" "$(wait_exit)" 0
+expect_eq "$CTX: nothing on stderr" "$(stderr_text)" ""
+check "$CTX: the huge finished journal is gone" test ! -e "$HUGE"
+expect_eq "$CTX: the 20 newest finished journals kept" "$(journals_in "$J" | wc -l)" 20
 
 finish

@@ -28,7 +28,9 @@ for bin in "${targets[@]}"; do
   seeds=()
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
   echo "fuzz_$name: ${seconds}s"
-  if ! "$bin" -max_total_time="$seconds" -max_len=4096 -timeout=10 -print_final_stats=0 \
+  max_len=4096
+  [ "$name" == journal ] && max_len=65536 # a whole battle's journal
+  if ! "$bin" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -print_final_stats=0 \
        "$work" "${seeds[@]}" >"$out/fuzz_$name.log" 2>&1; then
     echo "fuzz_$name FAILED; see $out/fuzz_$name.log"; tail -40 "$out/fuzz_$name.log"; status=1
   fi

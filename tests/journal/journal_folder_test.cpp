@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "journal/journal_format.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
 
@@ -141,20 +142,34 @@ TEST_F(JournalSearchTest, TiesInTimeGoToTheLaterName) {
   EXPECT_EQ(found().path, *paths.rbegin());
 }
 
-TEST_F(JournalSearchTest, PassesOverJournalsHeldByARunningProgram) {
+TEST_F(JournalSearchTest, TheNewestBattleHeldByARunningProgramIsReportedNotPassedOver) {
   const std::string older = journal("a", 1000);
   auto running = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
-  EXPECT_EQ(found().path, older);
-
-  auto resuming = JournalWriter::reopen(found());
-  setModified(older, 1000);
+  const std::string runningPath = running->path();
+  const std::string inUse = "tarnwick: " + runningPath + ": is in use by a running tarnwick";
   JournalProblem p = problem();
   EXPECT_EQ(p.kind, Kind::InUse);
-  EXPECT_EQ(p.line, "tarnwick: " + running->path() + ": is in use by a running tarnwick")
-      << "the most recent of the held journals is named";
-  const std::string runningPath = running->path();
+  EXPECT_EQ(p.line, inUse) << "an older battle must not be resumed in its place";
+
+  // Both held: the newest is named.
+  auto resuming = JournalWriter::reopen(std::get<JournalContents>(readJournal(older, kVersion)));
+  setModified(older, 1000);
+  EXPECT_EQ(problem().line, inUse);
+  resuming.reset();
+
+  // A held journal older than the newest unfinished one is not the one meant.
+  setModified(runningPath, 500);
+  EXPECT_EQ(found().path, older);
+
+  // A program whose battle ended for good, still closing its printer, holds
+  // no battle to resume.
+  running->key("b");
+  running->finished();
+  ASSERT_EQ(listing(dir_).count(fs::path(runningPath).filename().string()), 1u);
+  EXPECT_EQ(found().path, older);
+
   running.reset();
-  EXPECT_EQ(found().path, runningPath);
+  EXPECT_EQ(found().path, older);
 }
 
 TEST_F(JournalSearchTest, ABadMostRecentJournalIsReportedNotPassedOver) {
@@ -202,11 +217,11 @@ TEST_F(JournalSearchTest, PruningKeepsTheTwentyNewestFinishedAndNothingElseGoes)
   // Old files that do not read as finished journals of this version stay too.
   const std::string otherVersion = journal::encodeLine("tarnwick-journal 0.9") +
                                    finished.substr(finished.find('\n') + 1);
-  std::string damaged = finished;
-  damaged[damaged.find("key") + 4] ^= 0x01;
+  std::string damagedEnd = finished;
+  damagedEnd[damagedEnd.size() - 3] ^= 0x01;  // in the finished record's check
   const std::pair<std::string, std::string> others[] = {
       {name(40), otherVersion},
-      {name(41), damaged},
+      {name(41), damagedEnd},
       {name(42), journal::encodeLine("finished")},
       {"notes.journal", finished},
       {"20240101-000000-1-43.journal.bak", finished},
@@ -216,6 +231,13 @@ TEST_F(JournalSearchTest, PruningKeepsTheTwentyNewestFinishedAndNothingElseGoes)
     setModified(dir_ / n, 100);
     kept.insert(n);
   }
+
+  // Only the ends of a journal are read: one that ended for good goes even
+  // with a line inside it damaged.
+  std::string damagedInside = finished;
+  damagedInside[damagedInside.find("key") + 4] ^= 0x01;
+  writeBytes(dir_ / name(44), damagedInside);
+  setModified(dir_ / name(44), 100);
 
   auto running = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
   kept.insert(fs::path(running->path()).filename().string());

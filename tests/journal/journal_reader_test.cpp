@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {
@@ -113,6 +119,10 @@ const DamageCase kDamageCases[] = {
      Kind::Damaged, "damaged at line 11 (record after the finished record)", true},
     {"WrongHeader", [](auto& l) { l[0] = line("tarnwick-diary 1.0.0"); }, Kind::Damaged, "not a tarnwick journal",
      true},
+    {"HeaderWithoutVersion", [](auto& l) { l[0] = line("tarnwick-journal"); }, Kind::Damaged,
+     "damaged at line 1 (no version)", true},
+    {"HeaderWithAnEmptyVersion", [](auto& l) { l[0] = line("tarnwick-journal "); }, Kind::Damaged,
+     "damaged at line 1 (no version)", true},
     {"HeaderFailsItsCheck", [](auto& l) { l[0][17] = '2'; }, Kind::Damaged, "damaged at line 1 (check sum", true},
     {"OptionsMissing", [](auto& l) { l.erase(l.begin() + 1); }, Kind::Damaged,
      "damaged at line 2 (the options should come here)", true},
@@ -131,6 +141,13 @@ const DamageCase kDamageCases[] = {
      "damaged at line 10 (delivered record goes backwards)", true},
     {"UndeliveredBeyondDelivered", [](auto& l) { l.push_back(line("undelivered 900")); }, Kind::Damaged,
      "damaged at line 10 (undelivered record beyond what was delivered)", true},
+    {"OpenedBelowTheLastDelivery", [](auto& l) { l.push_back(line("opened 0 1 1 6")); }, Kind::Damaged,
+     "damaged at line 10 (opened record goes backwards)", true},
+    {"DeliveredBelowTheLastOpening",
+     [](auto& l) { l.push_back(line("opened 0 1 1 20")), l.push_back(line("delivered 15")); }, Kind::Damaged,
+     "damaged at line 11 (delivered record goes backwards)", true},
+    {"OpenedWithAnOffsetThatIsNoNumber", [](auto& l) { l.push_back(line("opened 0 1 1 -8")); }, Kind::Damaged,
+     "damaged at line 10 (malformed opened", true},
     {"CarriageReturnAddedToALine", [](auto& l) { l[3].insert(l[3].size() - 1, "\r"); }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
     {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum",
@@ -182,6 +199,33 @@ TEST_P(JournalDamageTest, IsReportedInOneLineAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Journals, JournalDamageTest, ::testing::ValuesIn(kDamageCases));
 
+// Journals written before a file became its own witness: one `opened` of
+// four fields for each destination (the first counts, its size is where our
+// bytes begin) and a `delivered` for every byte. They still resume.
+TEST_F(JournalReaderTest, AJournalOfTheEarlierFormStillReads) {
+  std::string bytes = line("tarnwick-journal 1.0.0") + line("options 80 - file 72") + line("printer file 72 0") +
+                      line("key 79") + line("opened 10 2049 77");
+  for (int d = 1; d <= 5; ++d) bytes += line(("delivered " + std::to_string(d)).c_str());
+  bytes += line("resumed") + line("opened 15 2049 77") + line("delivered 6") + line("undelivered 5");
+  const fs::path path = dir_ / "20260101-000000-1-1.journal";
+  writeBytes(path, bytes);
+  ::chmod(path.c_str(), 0600);
+  auto read = readJournal(path.string(), kVersion);
+  const auto* c = std::get_if<JournalContents>(&read);
+  ASSERT_NE(c, nullptr) << describe(read);
+  ASSERT_EQ(c->destinations.size(), 1u);
+  const JournalDestination& d = c->destinations[0];
+  EXPECT_EQ(d.startSize, std::optional<int64_t>(10)) << "the first opening holds where our bytes begin";
+  EXPECT_EQ(d.dev, std::optional<uint64_t>(2049));
+  EXPECT_EQ(d.ino, std::optional<uint64_t>(77));
+  EXPECT_FALSE(d.openedAt.has_value());
+  EXPECT_EQ(d.delivered, std::optional<uint64_t>(5));
+  auto writer = JournalWriter::reopen(*c);
+  EXPECT_THROW(writer->delivered(4), std::invalid_argument) << "the writer goes on from the journal's count";
+  writer->opened(15, 2049, 77, 5);
+  EXPECT_FALSE(writer->failed()) << writer->failure();
+}
+
 TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
   ASSERT_EQ(::mkfifo(path("fifo.journal").c_str(), 0600), 0);
   fs::create_directory(dir_ / "folder.journal");
@@ -202,6 +246,15 @@ TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
     EXPECT_EQ(p.line, c.line);
     EXPECT_EQ(listing(dir_), before);
   }
+}
+
+TEST_F(JournalReaderTest, AReadThatFailsIsReportedAsUnreadable) {
+  FileDescriptor folder(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_TRUE(folder.valid());
+  JournalReading r = parseJournalFile(folder.get(), "x.journal", kVersion);
+  JournalProblem p = problemOf(r.result);
+  EXPECT_EQ(p.kind, Kind::Unreadable);
+  EXPECT_EQ(p.line, std::string("tarnwick: x.journal: ") + std::strerror(EISDIR));
 }
 
 TEST_F(JournalReaderTest, ControlCharactersInAPathCannotBreakTheLine) {

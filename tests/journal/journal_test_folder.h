@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,6 +68,18 @@ inline std::string fileBytes(const std::filesystem::path& path) {
 inline void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// A file of `size` bytes that begins with `head` and ends with `tail`, with
+// a hole between them that takes no room on the disk.
+inline void writeSparse(const std::filesystem::path& path, const std::string& head, uint64_t size,
+                        const std::string& tail) {
+  writeBytes(path, head);
+  std::filesystem::resize_file(path, size);
+  if (tail.empty()) return;
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(size - tail.size()));
+  out << tail;
 }
 
 // Sets a file's modification time to `seconds` after the epoch.

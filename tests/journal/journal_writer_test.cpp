@@ -71,12 +71,12 @@ TEST_F(JournalWriterTest, WhatIsWrittenReadsBack) {
   }
   writer->delivered(10);
   writer->destination(false, "/srv/record \xc3\xb8.txt", 25);
-  writer->opened(1234, 2049, 77);
+  writer->opened(1234, 2049, 77, 25);
   writer->delivered(30);
-  writer->opened(9999, 1, 1);  // opened again after a resume: where our bytes began still counts
+  writer->opened(9999, 1, 1, 30);  // opened again after a resume: the latest opening counts
   writer->delivered(40);
   writer->destination(false, "/dev/usb/lp0", 40);
-  writer->opened(-1, 5, 6);
+  writer->opened(-1, 5, 6, 40);
   writer->timeOfDay(times[2]);
   ASSERT_FALSE(writer->failed()) << writer->failure();
 
@@ -106,13 +106,15 @@ TEST_F(JournalWriterTest, WhatIsWrittenReadsBack) {
   EXPECT_FALSE(file.isCommand);
   EXPECT_EQ(file.target, "/srv/record \xc3\xb8.txt");
   EXPECT_EQ(file.streamOffset, 25u);
-  EXPECT_EQ(file.startSize, std::optional<int64_t>(1234));
-  EXPECT_EQ(file.dev, std::optional<uint64_t>(2049));
-  EXPECT_EQ(file.ino, std::optional<uint64_t>(77));
+  EXPECT_EQ(file.startSize, std::optional<int64_t>(9999));
+  EXPECT_EQ(file.dev, std::optional<uint64_t>(1));
+  EXPECT_EQ(file.ino, std::optional<uint64_t>(1));
+  EXPECT_EQ(file.openedAt, std::optional<uint64_t>(30));
   EXPECT_EQ(file.delivered, std::optional<uint64_t>(40));
   const JournalDestination& device = c->destinations[2];
   EXPECT_EQ(device.streamOffset, 40u);
   EXPECT_EQ(device.startSize, std::optional<int64_t>(-1));
+  EXPECT_EQ(device.openedAt, std::optional<uint64_t>(40));
   EXPECT_FALSE(device.delivered.has_value());
 
   EXPECT_FALSE(c->finished);
@@ -366,6 +368,36 @@ TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndRemovesIt) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+TEST_F(JournalWriterTest, AJournalThatCannotTakeItsResumeIsKeptToBeResumedLater) {
+  std::string path;
+  {
+    auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
+    writer->key("a");
+    path = writer->path();
+  }
+  auto read = readJournal(path, kVersion);
+  ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
+  const JournalContents& contents = std::get<JournalContents>(read);
+  const auto before = listing(dir_);
+  const std::string bytes = fileBytes(path);
+  {
+    FileSizeLimit limit(fs::file_size(path));  // not one byte more
+    ASSERT_TRUE(limit.ok());
+    try {
+      JournalWriter::reopen(contents);
+      ADD_FAILURE() << "resumed at the limit";
+    } catch (const JournalError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "tarnwick: " + path + ": cannot resume: the journal cannot be written: " + std::strerror(EFBIG));
+    }
+  }
+  EXPECT_EQ(listing(dir_), before) << "the battle is still there to be resumed";
+  EXPECT_EQ(fileBytes(path), bytes);
+  auto writer = JournalWriter::reopen(contents);
+  writer->key("b");
+  EXPECT_FALSE(writer->failed());
+}
+
 TEST_F(JournalWriterTest, WhatADestinationDidNotTakeIsDeliveredAgain) {
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
   const std::string path = writer->path();
@@ -392,6 +424,8 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   EXPECT_THROW(JournalWriter::create(dir_.string(), kVersion, narrow), std::invalid_argument);
   EXPECT_THROW(JournalWriter::create(dir_.string(), kVersion, noTime), std::invalid_argument);
   EXPECT_THROW(JournalWriter::create(dir_.string(), "1.0\n0", fileOptions()), std::invalid_argument);
+  EXPECT_THROW(JournalWriter::create(dir_.string(), std::string(journal::kMaxVersionLength + 1, '9'), fileOptions()),
+               std::invalid_argument);
   EXPECT_EQ(listing(dir_).size(), 1u) << "no journal was made";
 
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
@@ -401,13 +435,20 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   }
   EXPECT_THROW(writer->timeOfDay(TimeOfDay{12, 60, 0, 0}), std::invalid_argument);
   EXPECT_THROW(writer->timeOfDay(TimeOfDay{12, 0, 0, 100}), std::invalid_argument);
-  EXPECT_THROW(writer->opened(-2, 0, 0), std::invalid_argument);
+  EXPECT_THROW(writer->opened(-2, 0, 0, 0), std::invalid_argument);
   writer->delivered(20);
   EXPECT_THROW(writer->delivered(19), std::invalid_argument);
+  EXPECT_THROW(writer->opened(5, 1, 1, 19), std::invalid_argument);
   writer->destination(true, "lpr", 30);
   EXPECT_THROW(writer->delivered(29), std::invalid_argument);
   EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20").size() +
                                                  journal::encodeLine("printer command 6c7072 30").size());
+  // A line longer than the reader takes stops the journal, as a full disk does.
+  writer->destination(false, std::string(journal::kMaxLineLength / 2, 'x'), 30);
+  EXPECT_TRUE(writer->failed());
+  EXPECT_NE(writer->failure().find(": cannot write the journal: a record too long for a journal line; "),
+            std::string::npos)
+      << writer->failure();
 }
 
 TEST_F(JournalWriterTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {

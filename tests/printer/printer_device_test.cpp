@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +222,41 @@ TEST_F(PrinterDeviceTest, CommandOutputIsDiscardedAndItsSignalsAreDefault) {
   // shell that started us may have left them ignored.
   ignored &= ~((uint64_t{1} << 31) | (uint64_t{1} << 32));
   EXPECT_EQ(ignored, 0u) << text;
+}
+
+// A dropped connection hangs up our process group; a spooler that prints
+// only at the end of its input must live through that and still print.
+TEST_F(PrinterDeviceTest, CommandLeadsASessionOfItsOwnAndOutlivesOurHangup) {
+  fs::path report = path("session.txt"), held = path("held.txt"), printed = path("printed.txt");
+  // The command's session and process group (fields 6 and 5 of its stat).
+  const std::string command = "set -- $(cut -d' ' -f5,6 /proc/$$/stat); echo \"$1 $2\" > '" + report.string() +
+                              ".new' && mv '" + report.string() + ".new' '" + report.string() + "'; cat > '" +
+                              held.string() + "' && cat '" + held.string() + "' >> '" + printed.string() + "'";
+  CommandPrinterDevice device(command);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A process of our own in a group of its own, hung up as a terminal's
+    // foreground group is; the command must not go with it.
+    setpgid(0, 0);
+    signal(SIGHUP, SIG_DFL);
+    Printer printer(device);
+    printer.writeText("Side 1:Northmen");
+    printer.endLine();
+    while (!fs::exists(report)) usleep(1000);
+    kill(0, SIGHUP);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+  std::string ids = contents(report);
+  pid_t group = 0, session = 0;
+  ASSERT_EQ(std::sscanf(ids.c_str(), "%d %d", &group, &session), 2) << ids;
+  EXPECT_EQ(group, session) << "the command leads its own group and session";
+  EXPECT_NE(session, getsid(0));
+  for (int i = 0; i < 5000 && contents(printed).empty(); ++i) usleep(1000);
+  EXPECT_EQ(contents(printed), "Side 1:Northmen\r\n") << "the end of its input reached it, and it printed";
 }
 
 TEST_F(PrinterDeviceTest, CommandThatStopsReadingGivesTheMessageOfItsEnd) {

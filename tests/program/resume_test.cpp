@@ -135,6 +135,9 @@ struct ProgramRun {
     Battle battle{state, console, printer, random, journaledClock};
     try {
       startBattle(battle);
+      // As the program ends: a replay that its own keys ended delivers
+      // what it printed before the journal is finished.
+      terminal.endReplay();
       outcome.ended = true;
       if (writer) writer->finished();
     } catch (const KeysExhausted&) {
@@ -277,6 +280,45 @@ TEST_F(ResumeTest, TheResumedScreenIsShownOnceTheReplayIsOverWithItsCaret) {
   EXPECT_EQ(next.outcome.row, 4);
   EXPECT_EQ(next.outcome.column, 31 + 3);
   EXPECT_NE(next.outcome.screen.find("Name side 1               ->? Orcs"), std::string::npos);
+}
+
+// Keys are journaled as the terminal decodes them, also while the program
+// is behind them (during a sound or a printer wait): a run cut off there
+// leaves a journal whose keys end the battle, with the record of its last
+// exchanges never printed. Their replay must print it before it ends.
+TEST_F(ResumeTest, KeysJournaledAheadThatEndTheBattleStillDeliverTheirRecord) {
+  const JournalOptions options{80, std::nullopt, true, "the record"};
+  const std::vector<std::string> keys = {" ", "y", "H", "i", "l", "l", "\r", "9", "0", "\r", "i", "o", "n", "u",
+                                         "V", "a", "l", "e", "\r", "4", "0", "\r", "c", "c", "y", "m", "d", "1",
+                                         "b", "n", "\r", "x", "d", "2", "u", "y", "\r", "E"};
+  ProgramRun whole(17, keys);
+  whole.play(nullptr, nullptr, 0);
+  ASSERT_TRUE(whole.outcome.ended);
+  ASSERT_NE(whole.outcome.record.find("[ 2]"), std::string::npos) << "two exchanges printed";
+
+  // Cut when the heading had gone out and no more: the keys all decoded.
+  const std::string heading = whole.outcome.record.substr(0, whole.outcome.record.find("[ 1]"));
+  ASSERT_FALSE(heading.empty());
+  std::string path;
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, kVersion, options);
+    path = writer->path();
+    writer->timeOfDay(SteppingClock(17).timeOfDay());
+    for (const std::string& k : keys) writer->key(k);
+    writer->delivered(heading.size());
+  }
+  JournalContents journal = read(path);
+  ProgramRun next(17, {}, journal.times.size());
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(journal);
+    next.play(writer.get(), &journal, deliveredSoFar(journal));
+  }
+  EXPECT_TRUE(next.outcome.ended);
+  EXPECT_EQ(heading + next.outcome.record, whole.outcome.record) << "the rest of the record, once";
+  EXPECT_EQ(next.backend.shows, 1) << "the last screen shown as the live run left it";
+  auto after = readJournal(path, kVersion);
+  ASSERT_TRUE(std::holds_alternative<JournalProblem>(after));
+  EXPECT_EQ(std::get<JournalProblem>(after).kind, JournalProblem::Kind::Finished);
 }
 
 }  // namespace

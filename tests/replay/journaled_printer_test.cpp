@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "faults/fault.h"
@@ -18,17 +21,22 @@ namespace {
 
 using testing::BufferPrinterDevice;
 
-// A destination that says it is a file of 40 bytes, identity 7:9.
+// A destination that says it is a file of 40 bytes, identity 7:9, or
+// (isFile false) a device or pipe.
 class FileLikeDevice : public BufferPrinterDevice {
  public:
+  explicit FileLikeDevice(bool isFile = true) : isFile_(isFile) {}
   PrinterOpening open() override {
     ++openings;
-    return {40, 7, 9};
+    return isFile_ ? PrinterOpening{40, 7, 9} : PrinterOpening{-1, 3, 4};
   }
   // A pipe's reader that went away with this many bytes unread.
   uint64_t untaken() const override { return bytes.size() >= failAfter.value_or(~size_t{0}) ? unread : 0; }
   int openings = 0;
   uint64_t unread = 0;
+
+ private:
+  bool isFile_;
 };
 
 class JournaledPrinterTest : public ::testing::Test {
@@ -62,21 +70,33 @@ class JournaledPrinterTest : public ::testing::Test {
   std::unique_ptr<JournalWriter> writer_;
 };
 
-TEST_F(JournaledPrinterTest, WritesThroughAndJournalsTheOpeningAndEachByte) {
-  FileLikeDevice device;
-  JournaledPrinterDevice record(device, writer_.get(), 0, false);
-  print(record, "abc");
-  EXPECT_EQ(device.bytes, "abc");
-  EXPECT_EQ(device.openings, 1);
-  JournalDestination d = journaled();
-  EXPECT_EQ(d.startSize, 40);
-  EXPECT_EQ(d.dev, 7u);
-  EXPECT_EQ(d.ino, 9u);
-  EXPECT_EQ(d.delivered, 3u);
+// A device or a command is counted at every byte it takes; a file, its own
+// witness, only at line ends.
+TEST_F(JournaledPrinterTest, WritesThroughAndJournalsTheOpeningAndWhatIsTaken) {
+  struct Case {
+    bool isFile;
+    std::optional<int64_t> size;
+    std::optional<uint64_t> afterLineEnd, atTheEnd;
+  };
+  for (const Case& c : {Case{true, 40, 4, 4}, Case{false, -1, 4, 6}}) {
+    SCOPED_TRACE(c.isFile ? "file" : "device");
+    TearDown();  // a journal of its own for each case
+    SetUp();
+    FileLikeDevice device(c.isFile);
+    JournaledPrinterDevice record(device, writer_.get(), 0, false);
+    print(record, "ab\r\n");
+    print(record, "cd");
+    EXPECT_EQ(device.bytes, "ab\r\ncd");
+    EXPECT_EQ(device.openings, 1);
+    JournalDestination d = journaled();
+    EXPECT_EQ(d.startSize, c.size);
+    EXPECT_EQ(d.openedAt, 0u) << "the opening, before the first byte";
+    EXPECT_EQ(d.delivered, c.atTheEnd);
+  }
 }
 
 TEST_F(JournaledPrinterTest, WhatWasDeliveredBeforeIsNotSentAgainAndTheReplayIsHeldBack) {
-  FileLikeDevice device;
+  FileLikeDevice device(false);
   JournaledPrinterDevice record(device, writer_.get(), 4, true);
   print(record, "abcdefg");  // the replay prints the stream from its start
   EXPECT_EQ(device.bytes, "") << "nothing goes out while the battle is replayed";
@@ -86,11 +106,45 @@ TEST_F(JournaledPrinterTest, WhatWasDeliveredBeforeIsNotSentAgainAndTheReplayIsH
   print(record, "hi");
   EXPECT_EQ(device.bytes, "efghi");
   EXPECT_EQ(record.streamOffset(), 9u);
-  EXPECT_EQ(journaled().delivered, 9u);
+  JournalDestination d = journaled();
+  EXPECT_EQ(d.openedAt, 4u);
+  EXPECT_EQ(d.delivered, 9u);
+}
+
+// What the file holds beyond the journal is skipped, and journaled before
+// anything more is sent: a second cut must find the journal as far on as
+// the file, or the next resume would send those bytes again.
+TEST_F(JournaledPrinterTest, WhatTheFileWitnessesIsSkippedAndJournaledBeforeMoreIsSent) {
+  for (uint64_t witnessed : {uint64_t{0}, uint64_t{3}, uint64_t{6}, uint64_t{99}}) {
+    SCOPED_TRACE(witnessed);
+    TearDown();  // a journal of its own for each case
+    SetUp();
+    FileLikeDevice device;
+    device.failAfter = 0;  // cut at the first byte sent
+    std::string asked;
+    JournaledPrinterDevice record(device, writer_.get(), 4, true, [&](std::string_view held) {
+      asked = held;
+      return witnessed;
+    });
+    print(record, "abcdefghij");
+    if (witnessed >= 6) {
+      record.release();  // nothing is left to send
+    } else {
+      EXPECT_THROW(record.release(), Fault);
+    }
+    EXPECT_EQ(asked, "efghij") << "the witness sees the stream from what the journal proves";
+    EXPECT_EQ(device.bytes, "");
+    JournalDestination d = journaled();
+    const uint64_t skipped = std::min<uint64_t>(witnessed, 6);
+    EXPECT_EQ(d.delivered, skipped > 0 ? std::optional<uint64_t>(4 + skipped) : std::nullopt);
+    if (skipped < 6) {
+      EXPECT_EQ(d.openedAt, 4 + skipped);
+    }
+  }
 }
 
 TEST_F(JournaledPrinterTest, AFaultLeavesTheJournalAtTheLastByteTaken) {
-  FileLikeDevice device;
+  FileLikeDevice device(false);
   device.failAfter = 2;
   device.failWith = FaultKind::OutOfPaper;
   JournaledPrinterDevice record(device, writer_.get(), 0, true);
@@ -106,7 +160,7 @@ TEST_F(JournaledPrinterTest, AFaultLeavesTheJournalAtTheLastByteTaken) {
 }
 
 TEST_F(JournaledPrinterTest, BytesADestinationNeverTookAreStillToBeDelivered) {
-  FileLikeDevice device;
+  FileLikeDevice device(false);
   device.failAfter = 5;
   device.unread = 3;  // of the five written, the reader took two
   JournaledPrinterDevice record(device, writer_.get(), 1, false);

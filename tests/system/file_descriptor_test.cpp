@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <string>
 #include <utility>
 
 namespace tarnwick {
@@ -43,19 +42,6 @@ TEST(FileDescriptor, CloseReportsItsFailureAndReleasesAllTheSame) {
   ASSERT_EQ(::close(ends[1]), 0);
   EXPECT_EQ(stale.close(), EBADF);
   EXPECT_FALSE(stale.valid());
-}
-
-TEST(FileDescriptor, ReadToEndReadsFromTheStartWhateverTheOffset) {
-  char name[] = "/tmp/tarnwick-fd-XXXXXX";
-  FileDescriptor fd(mkstemp(name));
-  ASSERT_TRUE(fd.valid());
-  unlink(name);
-  const std::string text = "first line\nsecond line\n";
-  ASSERT_EQ(write(fd.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  std::string data = "left over";
-  EXPECT_EQ(readToEnd(fd.get(), data), 0);
-  EXPECT_EQ(data, text);
-  EXPECT_EQ(readToEnd(-1, data), EBADF);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The journal's parser fed arbitrary bytes, from memory and as a file: the
+// two readings must agree (the file is read as a stream of bounded lines,
+// the bytes in place, and ASan sees any read past them), and a journal the
+// parser accepts must replay without a crash, whatever its keys, times and
+// delivered counts, exactly as a resume replays it. Each input is tried as
+// it is, and again with every line's check sum made to hold, so that the
+// records behind the check are reached too.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "battle/battle.h"
+#include "faults/fault.h"
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
+#include "program/battle_driver.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "support/fake_terminal.h"
+
+namespace {
+
+using namespace tarnwick;
+
+// The version a header names, so that seeds from any build are this
+// build's journals; "" when the input has no header.
+std::string headerVersion(std::string_view data) {
+  const std::string magic = std::string(journal::kMagic) + ' ';
+  size_t end = data.substr(0, journal::kMaxHeaderLength + 1).find('\n');
+  if (end == std::string_view::npos || data.substr(0, magic.size()) != magic) return "";
+  std::optional<std::string_view> body = journal::decodeLine(data.substr(0, end));
+  return body && body->size() > magic.size() ? std::string(body->substr(magic.size())) : "";
+}
+
+bool sameReading(const JournalReading& a, const JournalReading& b) {
+  if (a.headIncomplete != b.headIncomplete || a.result.index() != b.result.index()) return false;
+  if (const auto* p = std::get_if<JournalProblem>(&a.result)) {
+    const auto& q = std::get<JournalProblem>(b.result);
+    // A problem is one short line.
+    if (p->line.find('\n') != std::string::npos || p->line.size() > 512) return false;
+    return p->kind == q.kind && p->line == q.line && a.endsFinished == b.endsFinished;
+  }
+  const auto& c = std::get<JournalContents>(a.result);
+  const auto& d = std::get<JournalContents>(b.result);
+  return c.keys == d.keys && c.times.size() == d.times.size() && c.destinations.size() == d.destinations.size() &&
+         c.finished == d.finished && c.tornTail == d.tornTail && c.validLength == d.validLength;
+}
+
+// The same bytes as a file, read through a descriptor.
+JournalReading readAsFile(std::string_view data, const std::string& version) {
+  int fd = ::memfd_create("journal", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < data.size();) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  JournalReading reading = parseJournalFile(fd, "fuzz.journal", version);
+  ::close(fd);
+  return reading;
+}
+
+// As a resume replays it: unseen, on in-memory devices, then live until the
+// keys are used up.
+void replay(JournalContents& contents) {
+  testing::FakeClock fixed;
+  if (contents.options.fixedTime) fixed.time = *contents.options.fixedTime;
+  testing::FakeBackend backend(&fixed);
+  testing::BufferPrinterDevice device;
+  const JournalDestination& last = contents.destinations.back();
+  uint64_t delivered = last.delivered.value_or(last.streamOffset);
+  bool holding = !contents.keys.empty();
+  JournaledPrinterDevice record(device, nullptr, delivered, holding);
+  JournaledClock clock(fixed, nullptr, std::move(contents.times));
+  JournaledTerminal terminal(backend, nullptr, std::move(contents.keys), &record);
+  Console console(terminal, clock, contents.options.width);
+  Printer printer(record);
+  RandomGenerator random;
+  BattleState state;
+  Battle battle{state, console, printer, random, clock};
+  try {
+    startBattle(battle);
+  } catch (const testing::KeysExhausted&) {
+  } catch (const Fault&) {  // absurd sizes overflow, as they should
+  } catch (const BreakRequest&) {
+  }
+}
+
+// The input with each complete line's check made to hold: a line that ends
+// in a blank and eight characters has them replaced, any other gets one.
+std::string sealed(std::string_view data) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t end; (end = data.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
+    std::string_view line = data.substr(pos, end - pos);
+    if (line.size() >= 9 && line[line.size() - 9] == ' ') line.remove_suffix(9);
+    out += journal::encodeLine(line);
+  }
+  out.append(data.substr(pos));
+  return out;
+}
+
+void check(std::string_view data) {
+  std::string version = headerVersion(data);
+  for (const std::string& v : {version.empty() ? std::string("fuzz") : version, std::string("other")}) {
+    JournalReading inMemory = parseJournal(data, "fuzz.journal", v);
+    if (!sameReading(inMemory, readAsFile(data, v))) std::abort();
+    if (auto* contents = std::get_if<JournalContents>(&inMemory.result)) {
+      if (contents->validLength > data.size() || contents->destinations.empty()) std::abort();
+      if (!contents->finished && contents->keys.size() <= 20000) replay(*contents);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  check(std::string_view(reinterpret_cast<const char*>(bytes), size));
+  // In a buffer of its own size, so that a read past its end is caught.
+  const std::string s = sealed(std::string_view(reinterpret_cast<const char*>(bytes), size));
+  std::unique_ptr<char[]> exact(new char[s.size()]);
+  std::memcpy(exact.get(), s.data(), s.size());
+  check(std::string_view(exact.get(), s.size()));
+  return 0;
+}
