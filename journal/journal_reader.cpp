@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "journal/file_descriptor.h"
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

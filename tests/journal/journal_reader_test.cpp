@@ -18,11 +18,11 @@
 #include <variant>
 #include <vector>
 
-#include "journal/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {
