@@ -3,6 +3,8 @@
 # and its manual page under PREFIX (staged under DESTDIR when it is set), and
 # `make bench` measures the built program (never part of `make test`), and
 # `make package` builds the Debian package tarnwick_VERSION_ARCH.deb.
+# `make run`, `make test` and `make package` first check that the Debian
+# packages they need (packages.txt) are installed, and install them as root.
 BUILD     ?= build
 ASAN      ?= build-asan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
@@ -13,31 +15,44 @@ BENCH     ?= $(BUILD)/bench
 BENCH_ARGS ?=
 PACKAGE_BUILD ?= build-package
 PACKAGE_DIR   ?= .
+# Extra CMake options for build/ and build-asan/, e.g. -DTARNWICK_WERROR=ON
+# (.ci/run); given, they are applied to an existing build too.
+CMAKE_ARGS    ?=
 
 .PHONY: all configure run test test-sanitize install bench package clean
 
 all: $(BUILD)/tarnwick
 
 $(BUILD)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_ARGS)
 
 configure: $(BUILD)/CMakeCache.txt
 
 $(BUILD)/tarnwick: FORCE $(BUILD)/CMakeCache.txt
+	$(if $(CMAKE_ARGS),$(CMAKE) -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null)
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-run: $(BUILD)/tarnwick
+# packages.txt's groups that a target needs; CHECK_PACKAGES=no skips the check.
+CHECK_PACKAGES ?= yes
+check-packages = $(if $(filter yes,$(CHECK_PACKAGES)),bash .ci/check_packages.sh $(1))
+
+run:
+	@$(call check-packages,build)
+	$(MAKE) --no-print-directory $(BUILD)/tarnwick
 	./$(BUILD)/tarnwick $(ARGS)
 
-test: $(BUILD)/tarnwick
+test:
+	@$(call check-packages,build unit e2e packaging)
+	$(MAKE) --no-print-directory $(BUILD)/tarnwick
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address,undefined
+	$(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address,undefined $(CMAKE_ARGS)
 
 test-sanitize: $(ASAN)/CMakeCache.txt
+	$(if $(CMAKE_ARGS),$(CMAKE) -S . -B $(ASAN) $(CMAKE_ARGS) >/dev/null)
 	$(CMAKE) --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -64,7 +79,9 @@ $(PACKAGE_BUILD)/CMakeCache.txt:
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 
-package: $(PACKAGE_BUILD)/CMakeCache.txt
+package:
+	@$(call check-packages,build packaging)
+	$(MAKE) --no-print-directory $(PACKAGE_BUILD)/CMakeCache.txt
 	$(CMAKE) --build $(PACKAGE_BUILD) -j $(JOBS)
 	rm -f $(PACKAGE_BUILD)/tarnwick_*.deb
 	$(CMAKE) --build $(PACKAGE_BUILD) --target package

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "chance/clock.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
@@ -17,11 +18,7 @@ TimeOfDay SystemClock::timeOfDay() {
   return TimeOfDay{local.tm_hour, local.tm_min, seconds, static_cast<int>(ts.tv_nsec / 10000000)};
 }
 
-double SystemClock::now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double SystemClock::now() { return monotonicSeconds(); }
 
 void SystemClock::sleepUntil(double t) {
   if (!(t > 0)) return;

@@ -9,17 +9,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
-#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "console/curses_keys.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "faults/fault.h"
+#include "system/file_descriptor.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
@@ -67,11 +68,9 @@ void removeHandlers() {
   for (int i = 0; i < kSignalCount; ++i) sigaction(kCaughtSignals[i], &gPrevious[i], nullptr);
 }
 
+// The ends stay plain ints for the signal handler; closing goes through the owner.
 void closeWakePipe() {
-  for (int& fd : gWakeFds) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  for (int& fd : gWakeFds) FileDescriptor(std::exchange(fd, -1)).reset();
 }
 
 void drainWakePipe() {
@@ -120,31 +119,16 @@ std::optional<int> caretShapeIn(std::string_view body) {
   return shape;
 }
 
-// Monotonic seconds: when bytes arrived, and how long to wait for the rest.
-double monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Milliseconds for poll() until `deadline`, rounded up so that the wait
-// never ends just short of it.
-int millisecondsUntil(double deadline) {
-  double left = (deadline - monotonicNow()) * 1000;
-  if (left <= 0) return 0;
-  return static_cast<int>(std::ceil(left));
-}
-
 }  // namespace
 
 namespace {
 
 FILE* streamFor(int fd, FILE* standard, int standardFd, const char* mode) {
   if (fd == standardFd) return standard;
-  int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  FILE* f = fdopen(copy, mode);
-  if (f == nullptr) ::close(copy);
+  FileDescriptor copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return nullptr;
+  FILE* f = fdopen(copy.get(), mode);
+  if (f != nullptr) copy.release();  // the stream owns it now
   return f;
 }
 
@@ -398,7 +382,7 @@ std::string CursesTerminal::waitKey() {
 
 void CursesTerminal::pause(double seconds) {
   if (!active_) return;
-  double until = monotonicNow() + seconds;
+  double until = monotonicSeconds() + seconds;
   for (;;) {
     drainWakePipe();
     if (gStopAsked != 0) stopUntilContinued();
@@ -425,7 +409,7 @@ std::optional<std::string> CursesTerminal::nextKey() {
     handleResize();
   }
   takeArrivedInput();
-  decoder_->advance(monotonicNow());
+  decoder_->advance(monotonicSeconds());
   collectKeys();
   if (arrived_.empty()) return std::nullopt;
   std::string key = std::move(arrived_.front());
@@ -463,7 +447,7 @@ void CursesTerminal::takeArrivedInput() {
       throw TerminalClosed{0};
     }
     if (got == 0) throw TerminalClosed{0};
-    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicNow());
+    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicSeconds());
     if (static_cast<size_t>(got) < sizeof buffer) return;
   }
 }

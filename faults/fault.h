@@ -1,6 +1,26 @@
 // Faults that end the program: the printer's, the arithmetic's and an
 // off-screen cursor. Each carries the place in the program where it arose,
 // shown as "XXXX:XXXX" after " at address ".
+//
+// How the program fails, everywhere:
+// - Results, returned and handled by the caller: what is an everyday outcome
+//   there. The thin operating-system helpers (the file descriptor's close
+//   and read, the printer's timed writes) return 0 or an errno; a reader
+//   returns std::optional or a std::variant of what it read or a problem
+//   with its message (the journal reader); the journal writer, once running, returns false and keeps its
+//   failure() line, because a journal that stops must not stop the battle.
+// - Exceptions, for what ends the run or a step of its set-up:
+//   `Fault` (raiseFault) for a fault the user is shown; `BreakRequest` and
+//   `TerminalClosed` when the user or the terminal ends the run;
+//   `JournalError` when a journal cannot be created or reopened, caught by
+//   the journal's set-up (program/journal_set_up.cpp) and told on stderr;
+//   std::runtime_error from CursesTerminal when the terminal cannot be used.
+// - Any other exception (std::invalid_argument, std::logic_error,
+//   std::bad_alloc...) is a programming error or out of memory: nothing
+//   catches it but main, which restores the terminal, says "internal error"
+//   and exits with status 70.
+// Each catch names the exceptions it handles; none catches std::exception
+// except main's last resort.
 #pragma once
 
 #include <cstdint>

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "journal/file_descriptor.h"
 #include "journal/journal_ends.h"
 #include "journal/journal_error.h"
 #include "journal/journal_reader.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

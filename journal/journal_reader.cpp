@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "journal/file_descriptor.h"
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <variant>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_owner.h"
 #include "journal/journal_reader.h"

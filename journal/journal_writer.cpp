@@ -14,7 +14,7 @@
 #include <string>
 #include <variant>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"

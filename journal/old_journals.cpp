@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_summary.h"
 #include "journal/set_aside.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_format.h"
 
 namespace tarnwick {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <utility>
 
 #include "faults/fault.h"
@@ -60,31 +59,28 @@ CommandPrinterDevice::~CommandPrinterDevice() {
 }
 
 PrinterOpening CommandPrinterDevice::open() {
-  if (fd_ < 0 && child_ < 0) {
-    // A command that exits early must give EPIPE, not end the program.
-    signal(SIGPIPE, SIG_IGN);
+  if (!fd_.valid() && child_ < 0) {
+    // A command that exits early gives EPIPE (main ignores SIGPIPE).
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) raiseFault(FaultKind::DeviceUnavailable);
+    FileDescriptor readEnd(ends[0]), writeEnd(ends[1]);
     std::string shell = "sh", dashC = "-c";
     char* argv[] = {shell.data(), dashC.data(), command_.data(), nullptr};
     pid_t pid = fork();
-    if (pid == 0) runCommand(ends[0], argv);
-    ::close(ends[0]);
-    if (pid < 0) {
-      ::close(ends[1]);
-      raiseFault(FaultKind::DeviceUnavailable);
-    }
+    if (pid == 0) runCommand(readEnd.get(), argv);
+    readEnd.reset();
+    if (pid < 0) raiseFault(FaultKind::DeviceUnavailable);
     child_ = pid;
-    fd_ = ends[1];
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    fd_ = std::move(writeEnd);
+    fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) | O_NONBLOCK);
   }
   return {};
 }
 
 void CommandPrinterDevice::send(char c) {
   open();
-  if (fd_ < 0) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
-  int error = writeByteWithin(fd_, c, timeout_, companion_);
+  if (!fd_.valid()) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
+  int error = writeByteWithin(fd_.get(), c, timeout_, companion_);
   if (error == 0) {
     ++written_;
     return;
@@ -94,8 +90,8 @@ void CommandPrinterDevice::send(char c) {
 
   // The command has closed its input: what it left in the pipe it never
   // took, and why it stopped decides the message.
-  untaken_ = unreadInPipe(fd_, written_);
-  ::close(std::exchange(fd_, -1));
+  untaken_ = unreadInPipe(fd_.get(), written_);
+  fd_.reset();
   const auto deadline = deadlineAfter(timeout_);
   for (;;) {
     int status = 0;
@@ -108,14 +104,14 @@ void CommandPrinterDevice::send(char c) {
       }
       raiseFault(FaultKind::DeviceFault);
     }
-    if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+    if ((done < 0 && errno != EINTR) || monotonicSeconds() >= deadline)
       raiseFault(FaultKind::DeviceFault);
     pollWithCompanion(-1, 0, 5, companion_);
   }
 }
 
 void CommandPrinterDevice::close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));  // end of input for the command
+  fd_.reset();  // end of input for the command
   if (child_ < 0) return;
   pid_t child = std::exchange(child_, -1);
   int status = 0;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <utility>
 
 #include "faults/fault.h"
@@ -52,20 +51,20 @@ FilePrinterDevice::~FilePrinterDevice() {
 }
 
 PrinterOpening FilePrinterDevice::open() {
-  if (fd_ < 0) {
-    // A FIFO whose reader has gone must give EPIPE, not end the program.
-    signal(SIGPIPE, SIG_IGN);
-    const auto deadline = deadlineAfter(timeout_);
+  if (!fd_.valid()) {
+    // A FIFO whose reader has gone gives EPIPE (main ignores SIGPIPE).
+    const double deadline = deadlineAfter(timeout_);
     for (;;) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-      if (fd_ >= 0) break;
+      fd_ = FileDescriptor(
+          ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+      if (fd_.valid()) break;
       if (errno == EINTR) continue;
       if (errno != ENXIO || !isFifo(path_)) raiseFault(FaultKind::DeviceUnavailable);
-      if (std::chrono::steady_clock::now() >= deadline) raiseFault(FaultKind::DeviceTimeout);
+      if (monotonicSeconds() >= deadline) raiseFault(FaultKind::DeviceTimeout);
       pollWithCompanion(-1, 0, kOpenRetryMilliseconds, companion_);
     }
     struct stat st;
-    if (::fstat(fd_, &st) == 0) {
+    if (::fstat(fd_.get(), &st) == 0) {
       opening_.dev = static_cast<uint64_t>(st.st_dev);
       opening_.ino = static_cast<uint64_t>(st.st_ino);
       // Appended to: our bytes begin at its size now. A device has no such place.
@@ -77,14 +76,14 @@ PrinterOpening FilePrinterDevice::open() {
 
 void FilePrinterDevice::send(char c) {
   open();
-  int error = writeByteWithin(fd_, c, timeout_, companion_);
+  int error = writeByteWithin(fd_.get(), c, timeout_, companion_);
   if (error == 0) {
     ++written_;
     return;
   }
   if (error == EPIPE) {
     // A named pipe's reader has gone: what it left unread it never took.
-    untaken_ = unreadInPipe(fd_, written_);
+    untaken_ = unreadInPipe(fd_.get(), written_);
   }
   raiseFault(writeFault(error));
 }
@@ -92,9 +91,9 @@ void FilePrinterDevice::send(char c) {
 bool FilePrinterDevice::cutTo(uint64_t size) {
   open();
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (static_cast<uint64_t>(st.st_size) > size) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) raiseFault(writeFault(errno));
+    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) raiseFault(writeFault(errno));
     // Our bytes that stand end here now.
     opening_.startSize = std::min(opening_.startSize, static_cast<int64_t>(size));
   }
@@ -102,10 +101,8 @@ bool FilePrinterDevice::cutTo(uint64_t size) {
 }
 
 void FilePrinterDevice::close() {
-  if (fd_ < 0) return;
-  int fd = std::exchange(fd_, -1);
-  // Linux releases the descriptor even when close fails, so no retry.
-  if (::close(fd) != 0 && errno != EINTR) raiseFault(FaultKind::DeviceFault);
+  int error = fd_.close();
+  if (error != 0 && error != EINTR) raiseFault(FaultKind::DeviceFault);
 }
 
 }  // namespace tarnwick

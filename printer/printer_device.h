@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+#include "system/file_descriptor.h"
+
 namespace tarnwick {
 
 class WaitCompanion;
@@ -56,7 +58,7 @@ class FilePrinterDevice : public PrinterDevice {
  private:
   std::string path_;
   double timeout_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   PrinterOpening opening_;
   uint64_t written_ = 0;
   uint64_t untaken_ = 0;
@@ -77,7 +79,7 @@ class CommandPrinterDevice : public PrinterDevice {
   uint64_t written_ = 0;
   uint64_t untaken_ = 0;
   double timeout_;
-  int fd_ = -1;
+  FileDescriptor fd_;  // the pipe to the command's standard input
   pid_t child_ = -1;
 };
 

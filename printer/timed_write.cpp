@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 
 namespace tarnwick {
 
@@ -20,12 +18,10 @@ uint64_t unreadInPipe(int fd, uint64_t written) {
 }
 
 int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const double deadline = deadlineAfter(milliseconds / 1000.0);
   for (;;) {
     pollfd p[2] = {{fd, events, 0}, {companion ? companion->waitDescriptor() : -1, POLLIN, 0}};
-    double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-    int wait = left <= 0 ? 0 : static_cast<int>(std::ceil(left * 1000.0));
+    int wait = millisecondsUntil(deadline);
     int ready = ::poll(p, 2, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -38,16 +34,15 @@ int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* com
 }
 
 int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = deadlineAfter(timeoutSeconds);
+  const double deadline = deadlineAfter(timeoutSeconds);
   for (;;) {
     ssize_t n = ::write(fd, &c, 1);
     if (n == 1) return 0;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    int left = millisecondsUntil(deadline);
     if (left <= 0) return ETIMEDOUT;
-    int ready = pollWithCompanion(fd, POLLOUT, static_cast<int>(std::ceil(left * 1000.0)), companion);
+    int ready = pollWithCompanion(fd, POLLOUT, left, companion);
     if (ready < 0) return errno;
     // Ready, hung up or in error: the next write tells which.
   }

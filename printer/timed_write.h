@@ -3,18 +3,16 @@
 // bounded time for the destination to take it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
 class WaitCompanion;
 
-// The moment `seconds` from now on the steady clock.
-inline std::chrono::steady_clock::time_point deadlineAfter(double seconds) {
-  return std::chrono::steady_clock::now() +
-         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-}
+// The moment `seconds` from now, in monotonicSeconds().
+inline double deadlineAfter(double seconds) { return monotonicSeconds() + seconds; }
 
 // 0 when the byte was written; otherwise the errno of the failure, or
 // ETIMEDOUT when the destination took nothing for `timeoutSeconds`. The

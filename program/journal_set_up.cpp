@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -18,6 +17,7 @@
 #include "journal/journal_reader.h"
 #include "journal/old_journals.h"
 #include "journal/set_aside.h"
+#include "program/version.h"
 #include "replay/record_delivery.h"
 
 namespace tarnwick {
@@ -27,8 +27,8 @@ namespace {
 // The journal to resume; nullopt with `refusal` saying why there is none.
 std::optional<JournalContents> journalToResume(const Options& options, JournalSetUp& j) {
   std::variant<JournalContents, JournalProblem> found =
-      options.resumeFile ? readJournal(*options.resumeFile, TARNWICK_VERSION)
-                         : findJournalToResume(journalFolder(options.journalDir), TARNWICK_VERSION);
+      options.resumeFile ? readJournal(*options.resumeFile, kVersion)
+                         : findJournalToResume(journalFolder(options.journalDir), kVersion);
   if (auto* problem = std::get_if<JournalProblem>(&found)) {
     j.refusal = problem->line;
     return std::nullopt;
@@ -88,8 +88,8 @@ bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
   JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
   try {
     // An empty folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
-    j.writer = JournalWriter::create(journalFolder(options.journalDir), TARNWICK_VERSION, recorded);
-  } catch (const std::exception& e) {
+    j.writer = JournalWriter::create(journalFolder(options.journalDir), kVersion, recorded);
+  } catch (const JournalError& e) {  // anything else is a programming error, for main
     j.trouble = std::string(e.what()) + " (no journal was kept)";
   }
   return true;
@@ -104,8 +104,8 @@ void tidyJournals(const Options& options, const JournalSetUp& j) {
   std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
                                  : journalFolder(options.journalDir);
   if (folder.empty()) return;
-  pruneFinishedJournals(folder, TARNWICK_VERSION);
-  removeOldUnfinishedJournals(folder, TARNWICK_VERSION, std::time(nullptr));
+  pruneFinishedJournals(folder, kVersion);
+  removeOldUnfinishedJournals(folder, kVersion, std::time(nullptr));
 }
 
 void reportJournal(const JournalSetUp& j) {

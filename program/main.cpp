@@ -1,6 +1,7 @@
 // Tarnwick: an interactive battle calculator for the referee of a fantasy
 // campaign. This file sets the program up on the real terminal and owns
-// every way out of it.
+// every way out of it: which failures are exceptions and which are results
+// is written in faults/fault.h.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,7 +89,7 @@ int closePrinter(PrinterDevice& device, int status) {
 std::unique_ptr<CursesTerminal> openTerminal() {
   try {
     return std::make_unique<CursesTerminal>();
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "tarnwick: %s\n", e.what());
     return nullptr;
   }
@@ -153,7 +155,9 @@ int run(Options options) {
     return kFailureStatus;
   }
 
-  // A record command that exits early must show as a printer fault, not kill us.
+  // Ignored once, here, for every destination: a record command that exits
+  // early, or a named pipe whose reader has gone, must show as a printer
+  // fault (EPIPE), not kill us.
   signal(SIGPIPE, SIG_IGN);
 
   SystemClock systemClock(journal.fixedTime);
@@ -275,5 +279,11 @@ int main(int argc, char* argv[]) {
       return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
     case ParsedCommandLine::Action::Run: break;
   }
-  return tarnwick::run(parsed.options);
+  try {
+    return tarnwick::run(parsed.options);
+  } catch (const std::exception& e) {
+    // A programming error outside the battle's own handlers (see faults/fault.h).
+    std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());
+    return tarnwick::kSoftwareErrorStatus;
+  }
 }

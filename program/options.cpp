@@ -2,6 +2,10 @@
 
 #include <getopt.h>
 
+#include <string>
+
+#include "program/version.h"
+
 namespace tarnwick {
 
 namespace {
@@ -29,8 +33,7 @@ constexpr const char* kUsage =
     "\n"
     "Nothing is written to the printer unless a printed record is asked for.\n";
 
-constexpr const char* kVersion =
-    "tarnwick " TARNWICK_VERSION "\n"
+constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
@@ -145,7 +148,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     r.text = kUsage;
   } else if (version) {
     r.action = ParsedCommandLine::Action::Version;
-    r.text = kVersion;
+    r.text = std::string("tarnwick ") + kVersion + "\n" + kVersionNotice;
   } else if (list) {
     r.action = ParsedCommandLine::Action::List;
   }

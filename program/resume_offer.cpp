@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/terminal_backend.h"
+#include "program/version.h"
 
 namespace tarnwick {
 
@@ -55,7 +56,7 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
 
 std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
   std::vector<JournalSummary> journals;
-  if (!summarizeUnfinishedJournals(folder, TARNWICK_VERSION, journals)) return std::nullopt;
+  if (!summarizeUnfinishedJournals(folder, kVersion, journals)) return std::nullopt;
   std::optional<ResumeOffer> offer;
   for (JournalSummary& j : journals) {
     if (!isOfferable(j)) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "journal/journal_problem.h"
+#include "program/version.h"
 
 namespace tarnwick {
 
@@ -62,7 +63,7 @@ std::string problemText(const JournalSummary& j) {
 int listUnfinishedBattles(const std::string& folder) {
   using State = JournalSummary::State;
   std::vector<JournalSummary> journals;
-  if (!summarizeUnfinishedJournals(folder, TARNWICK_VERSION, journals)) {
+  if (!summarizeUnfinishedJournals(folder, kVersion, journals)) {
     std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
     return 1;
   }

@@ -11,13 +11,13 @@ SOURCE_DIR=$(realpath "$(dirname "$0")/../..")
 # Not skips: a missing tool must not pass unnoticed, and .ci/run installs them.
 for tool in make cmake gzip dpkg dpkg-deb dpkg-shlibdeps dpkg-buildflags dpkg-parsechangelog lintian; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed (.ci/run installs dpkg-dev, lintian and bash-completion)" >&2
+    echo "FAIL: $tool is not installed (see packages.txt; make test installs it when run as root)" >&2
     exit 1
   fi
 done
 BASH_COMPLETION=/usr/share/bash-completion/bash_completion
 if [ ! -f "$BASH_COMPLETION" ]; then
-  echo "FAIL: bash-completion is not installed (.ci/run installs it)" >&2
+  echo "FAIL: bash-completion is not installed (see packages.txt; make test installs it when run as root)" >&2
   exit 1
 fi
 

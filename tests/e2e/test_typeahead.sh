@@ -1,10 +1,12 @@
 #!/bin/bash
 # Type-ahead under load: two battles of 150 exchanges in all, more than
-# 10,000 keys, sent in a handful of large writes before the program has
-# shown its title (and one Esc with a pause after it). Every key must be taken in order: the final screen and
-# the printed record must be those of the same keys sent in small groups,
-# each group waiting for the screen it leads to, and the record must show
-# the figures these battles are built to give.
+# 10,000 keys, sent in a handful of large writes as soon as the program has
+# the terminal (and one Esc with a pause after it). Every key must be taken
+# in order, decoded as it arrived: the final screen and the printed record
+# must show the names as edited and the figures these battles are built to
+# give. That the same keys sent a step at a time end the same way is
+# checked on the in-memory terminal (tests/program/type_ahead_test.cpp,
+# the same keys), where it takes milliseconds instead of a minute.
 #
 # Built to give known figures: side 1 is one infantryman in close order,
 # shielded, in plate; side 2 is N wagons in close order, shielded and
@@ -206,33 +208,11 @@ send_keys e
 expect_eq "at once: normal end" "$(wait_exit)" 0
 bulk_record=$(cat "$RUN_DIR/record.txt" 2>&1)
 
-# --------------------------------------- the same keys, one group at a time
-start_program 80 24 "${ARGS[@]}"
-check "paced: title" wait_for "Tarnwick"
-paced_ok=1
-for ((i = 0; i < ${#STEP_HEX[@]}; i++)); do
-  send_paused ${STEP_HEX[i]}
-  if ! wait_last "${STEP_WAIT[i]}" 10; then
-    fail "paced: step $i did not lead to '${STEP_WAIT[i]}'"
-    paced_ok=0
-    break
-  fi
-done
-check "paced: every step led to its screen" test "$paced_ok" -eq 1
-check "paced: the last summary" wait_row 1 "$FINAL_ROW1"
-paced_screen=$(screen_text)
-paced_caret=$(cursor_visible)
-send_keys e
-expect_eq "paced: normal end" "$(wait_exit)" 0
-paced_record=$(cat "$RUN_DIR/record.txt" 2>&1)
-
-# ------------------------------------------------------------- compared
-expect_eq "the final screen is the same" "$bulk_screen" "$paced_screen"
-expect_eq "the caret is the same" "$bulk_caret" "$paced_caret"
-expect_eq "the record is the same" "$bulk_record" "$paced_record"
-expect_eq "final summary: strengths (at once)" "$(echo "$bulk_screen" | sed -n 7p)" \
+# ------------------------------------------------------------- checked
+expect_eq "at once: the caret is hidden at the end question" "$bulk_caret" 0
+expect_eq "final summary: strengths" "$(echo "$bulk_screen" | sed -n 7p)" \
   "$(printf '%-39s%s' 'Strength: 1' "Strength: $((BATTLE2_SIZE - BATTLE2_EXCHANGES + 1))")"
-expect_eq "final summary: remaining (at once)" "$(echo "$bulk_screen" | sed -n 10p)" \
+expect_eq "final summary: remaining" "$(echo "$bulk_screen" | sed -n 10p)" \
   "$(printf '%-39s%s' 'Remaining: 1' "Remaining: $((BATTLE2_SIZE - BATTLE2_EXCHANGES))")"
 
 # The record line by line, against the figures the battles are built to give.

@@ -1,41 +1,38 @@
 #!/usr/bin/env bash
-# Builds each fuzz target with clang's libFuzzer (with ASan and UBSan) and
-# runs it for a bounded time from its seed corpus. A crash fails the script.
-#   tests/fuzz/run.sh [seconds-per-target]
+# Builds every fuzz target (tests/fuzz/fuzz_*.cpp) with clang's libFuzzer,
+# ASan and UBSan through CMake (TARNWICK_FUZZ, from the library's own
+# sources) and runs each for a bounded time from its seed corpus
+# (tests/fuzz/corpus/NAME, when there is one). A crash fails the script.
+#   tests/fuzz/run.sh [seconds-per-target]   (TARNWICK_WERROR=1: warnings are errors)
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${FUZZ_BUILD:-$root/build-fuzz}
-mkdir -p "$out"
 cxx=${CLANGXX:-clang++}
-flags=(-std=c++20 -O1 -g -ffp-contract=off -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -DTARNWICK_VERSION=\"fuzz\" -I"$root" -I"$root/tests")
-sources=()
-for f in "$root"/{faults,chance,numbers,console,printer,journal,replay,battle,setup,exchanges,reports,program}/*.cpp; do
-  case "$f" in */program/main.cpp|*/console/curses_terminal.cpp) continue ;; esac
-  sources+=("$f")
-done
-# The library once, without libFuzzer's main.
-lib="$out/libtarnwick_fuzz.a"
-objs=()
-for f in "${sources[@]}"; do
-  o="$out/$(basename "${f%.cpp}").o"
-  "$cxx" "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -c "$f" -o "$o"
-  objs+=("$o")
-done
-rm -f "$lib"; ar rcs "$lib" "${objs[@]}"
+jobs=${JOBS:-4}
+
+mkdir -p "$out"
+cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARNWICK_FUZZ=ON -DTARNWICK_TESTS=OFF ${TARNWICK_WERROR:+-DTARNWICK_WERROR=ON} >"$out/configure.log" 2>&1 ||
+  { cat "$out/configure.log"; exit 1; }
+cmake --build "$out" --target fuzz -j "$jobs"
+
 status=0
-for target in number_reader text_reader number_format formatted_fields program key_decoder journal; do
-  bin="$out/fuzz_$target"
-  "$cxx" "${flags[@]}" "$root/tests/fuzz/fuzz_$target.cpp" "$lib" -o "$bin"
-  work="$out/corpus_$target"
+shopt -s nullglob
+targets=("$out"/fuzz/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then echo "no fuzz target was built in $out/fuzz"; exit 1; fi
+for bin in "${targets[@]}"; do
+  name=${bin##*/fuzz_}
+  work="$out/corpus_$name"
   mkdir -p "$work"
-  echo "fuzz_$target: ${seconds}s"
+  seeds=()
+  [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
+  echo "fuzz_$name: ${seconds}s"
   max_len=4096
-  [ "$target" == journal ] && max_len=65536 # a whole battle's journal
+  [ "$name" == journal ] && max_len=65536 # a whole battle's journal
   if ! "$bin" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -print_final_stats=0 \
-       "$work" "$root/tests/fuzz/corpus/$target" >"$out/fuzz_$target.log" 2>&1; then
-    echo "fuzz_$target FAILED; see $out/fuzz_$target.log"; tail -40 "$out/fuzz_$target.log"; status=1
+       "$work" "${seeds[@]}" >"$out/fuzz_$name.log" 2>&1; then
+    echo "fuzz_$name FAILED; see $out/fuzz_$name.log"; tail -40 "$out/fuzz_$name.log"; status=1
   fi
 done
 exit $status

@@ -12,12 +12,12 @@
 #include <string>
 #include <variant>
 
-#include "journal/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal_test_folder.h"
 #include "memory_probe.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {

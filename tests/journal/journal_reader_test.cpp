@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "journal/file_descriptor.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "journal/journal_format.h"
 #include "journal/journal_summary.h"
 #include "journal/journal_writer.h"

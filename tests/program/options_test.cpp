@@ -1,5 +1,7 @@
 #include "program/options.h"
 
+#include "program/version.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ ParsedCommandLine parse(std::vector<std::string> args) {
 
 // The arguments as they would be typed, an argument with a blank in quotes.
 void printArgs(const std::vector<std::string>& args, std::ostream* os) {
+  if (args.empty()) *os << "(no options)";
   const char* separator = "";
   for (const std::string& a : args) {
     *os << separator;
@@ -96,7 +99,7 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
                                "--no-journal", "--list", "--help", "--version"})
       EXPECT_NE(r.text.find(option), std::string::npos) << option;
   } else {
-    EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + TARNWICK_VERSION + "\n", 0), 0u) << r.text;
+    EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + kVersion + "\n", 0), 0u) << r.text;
   }
 }
 

@@ -1,6 +1,8 @@
-#include "journal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <utility>
 
@@ -16,9 +18,12 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 
 int FileDescriptor::release() { return std::exchange(fd_, -1); }
 
-void FileDescriptor::reset() {
+void FileDescriptor::reset() { close(); }
+
+int FileDescriptor::close() {
+  if (fd_ < 0) return 0;
   // Linux releases the descriptor even when close fails: no retry.
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
 }
 
 }  // namespace tarnwick

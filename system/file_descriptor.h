@@ -1,4 +1,5 @@
-// An open file descriptor that is closed when it goes.
+// An open file descriptor that is closed when it goes. Every descriptor the
+// program opens is held in one.
 #pragma once
 
 namespace tarnwick {
@@ -18,6 +19,9 @@ class FileDescriptor {
   int release();
   // Closing also lets go of any flock taken through this descriptor.
   void reset();
+  // Closes now: 0, or the errno of a close that failed (the descriptor is
+  // released all the same). 0 when there was nothing to close.
+  int close();
 
  private:
   int fd_ = -1;
