@@ -28,8 +28,8 @@ check "the installed program is executable" test -x "$BIN"
 check "the manual page is in share/man/man6" test -f "$PAGE"
 check "the installed page is the one in doc/" cmp -s "$PAGE" "$SOURCE_DIR/doc/tarnwick.6"
 check "the completion is in share/bash-completion/completions" test -f "$COMPLETION"
-check "the installed completion is the one in completion/" \
-  cmp -s "$COMPLETION" "$SOURCE_DIR/completion/tarnwick.bash"
+check "the installed completion is the one in packaging/completion/" \
+  cmp -s "$COMPLETION" "$SOURCE_DIR/packaging/completion/tarnwick.bash"
 outside=$(cd "$STAGE" && find . \( -type f -o -type l \) ! -path ".$PREFIX/*")
 expect_eq "nothing is installed outside the prefix" "$outside" ""
 expect_eq "exactly the program, its page and its completion are installed" \

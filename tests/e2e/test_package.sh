@@ -180,7 +180,7 @@ for mode in loaded plain; do
     done
   done
 done
-check "the packaged completion is the one in completion/" \
-  cmp -s "$COMPLETION" "$SOURCE_DIR/completion/tarnwick.bash"
+check "the packaged completion is the one in packaging/completion/" \
+  cmp -s "$COMPLETION" "$SOURCE_DIR/packaging/completion/tarnwick.bash"
 
 finish

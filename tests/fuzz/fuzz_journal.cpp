@@ -17,14 +17,14 @@
 #include <variant>
 
 #include "battle/battle.h"
-#include "faults/fault.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
+#include "journal/journaled_clock.h"
+#include "journal/journaled_printer.h"
+#include "journal/journaled_terminal.h"
 #include "program/battle_driver.h"
-#include "replay/journaled_clock.h"
-#include "replay/journaled_printer.h"
-#include "replay/journaled_terminal.h"
 #include "support/fake_terminal.h"
+#include "terminal/fault.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.h"
-#include "console/keys.h"
+#include "terminal/key_decoder.h"
+#include "terminal/keys.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "program/battle_driver.h"
 #include "support/test_battle.h"
-#include "faults/fault.h"
+#include "terminal/fault.h"
 
 namespace {
 

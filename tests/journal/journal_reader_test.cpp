@@ -18,12 +18,12 @@
 #include <variant>
 #include <vector>
 
-#include "console/keys.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
-#include "system/file_descriptor.h"
+#include "terminal/file_descriptor.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

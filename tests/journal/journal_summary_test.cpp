@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "system/file_descriptor.h"
 #include "journal/journal_format.h"
 #include "journal/journal_summary.h"
 #include "journal/journal_writer.h"
 #include "journal/old_journals.h"
 #include "journal/set_aside.h"
 #include "journal_test_folder.h"
+#include "terminal/file_descriptor.h"
 
 namespace tarnwick {
 namespace {

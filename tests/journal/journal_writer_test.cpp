@@ -21,11 +21,11 @@
 #include <variant>
 #include <vector>
 
-#include "console/keys.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal_test_folder.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

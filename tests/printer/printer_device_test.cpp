@@ -20,9 +20,9 @@
 #include <string>
 #include <thread>
 
-#include "faults/fault.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
+#include "terminal/fault.h"
 
 namespace tarnwick {
 namespace {

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/fake_terminal.h"
 #include "printer/printer.h"
+#include "support/fake_terminal.h"
 
 namespace tarnwick {
 namespace {

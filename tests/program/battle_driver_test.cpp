@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "support/test_battle.h"
-#include "console/keys.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
-#include "console/screen.h"
+#include "journal/journal_test_folder.h"
 #include "journal/journal_writer.h"
 #include "program/battle_so_far.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
-#include "journal/journal_test_folder.h"
 #include "support/fake_terminal.h"
+#include "terminal/keys.h"
+#include "terminal/screen.h"
 
 namespace tarnwick {
 namespace {

@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "console/keys.h"
-#include "faults/fault.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "journal/journaled_clock.h"
+#include "journal/journaled_printer.h"
+#include "journal/journaled_terminal.h"
+#include "journal/record_delivery.h"
 #include "program/battle_driver.h"
-#include "replay/journaled_clock.h"
-#include "replay/journaled_printer.h"
-#include "replay/journaled_terminal.h"
-#include "replay/record_delivery.h"
 #include "support/fake_terminal.h"
 #include "support/random_battle.h"
+#include "terminal/fault.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

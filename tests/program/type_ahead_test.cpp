@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
-#include "program/battle_driver.h"
 #include "battle/battle.h"
+#include "program/battle_driver.h"
 #include "support/fake_terminal.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

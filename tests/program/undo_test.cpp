@@ -17,18 +17,18 @@
 #include <variant>
 #include <vector>
 
-#include "console/keys.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "journal/journaled_clock.h"
+#include "journal/journaled_printer.h"
+#include "journal/journaled_terminal.h"
+#include "journal/record_delivery.h"
+#include "journal/record_withdrawal.h"
+#include "journal/undoable_terminal.h"
 #include "program/undoable_battle.h"
-#include "replay/journaled_clock.h"
-#include "replay/journaled_printer.h"
-#include "replay/journaled_terminal.h"
-#include "replay/record_delivery.h"
-#include "replay/record_withdrawal.h"
-#include "replay/undoable_terminal.h"
 #include "support/fake_terminal.h"
 #include "support/random_battle.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {

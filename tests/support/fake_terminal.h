@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "chance/clock.h"
-#include "faults/fault.h"
 #include "printer/printer_device.h"
-#include "console/screen.h"
-#include "console/terminal_backend.h"
+#include "terminal/clock.h"
+#include "terminal/fault.h"
+#include "terminal/screen.h"
+#include "terminal/terminal_backend.h"
 
 namespace tarnwick::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "console/keys.h"
 #include "support/fake_terminal.h"
+#include "terminal/keys.h"
 
 namespace tarnwick::testing {
 

@@ -1,0 +1,31 @@
+// What every operation of a battle is handed: the state and the single
+// console, printer, generator and clock of the run.
+#pragma once
+
+#include <string>
+
+#include "battle/battle_state.h"
+#include "printer/printer.h"
+#include "terminal/console.h"
+#include "terminal/random_generator.h"
+
+namespace tarnwick {
+
+class Clock;
+
+struct Battle {
+  BattleState& state;
+  Console& console;
+  Printer& printer;
+  RandomGenerator& random;
+  Clock& clock;
+};
+
+// Reads one key into lastKey, blocking until it comes, and returns it.
+inline const std::string& waitForKey(Battle& b) {
+  b.state.lastKey.clear();
+  b.state.lastKey = b.console.waitForKey();
+  return b.state.lastKey;
+}
+
+}  // namespace tarnwick

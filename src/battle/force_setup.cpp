@@ -1,0 +1,69 @@
+#include "battle/force_setup.h"
+
+#include <string>
+
+#include "battle/battle.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct Answer {
+  char key;  // upper case; the lower case is accepted too
+  char letter;
+  const char* echo;
+};
+
+struct Question {
+  const char* text;
+  Answer answers[3];
+  int count;
+};
+
+constexpr Question kType{"Enter type [C)avalry, I)nfantry, W)agons]",
+                         {{'C', 'C', "Cavalry"}, {'I', 'I', "Infantry"}, {'W', 'W', "Wagon or Chariot"}},
+                         3};
+constexpr Question kOrder{"Is the unit C)lose or O)pen order?", {{'C', 'C', "Close"}, {'O', 'O', "Open"}}, 2};
+constexpr Question kShield{"Is the unit shielded? (Y/N)", {{'Y', 'S', "Shielded"}, {'N', 'N', "Unshielded"}}, 2};
+constexpr Question kArmour{"Is the unit U)namored, in M)ail armor or P)late armor.",
+                           {{'U', 'U', "Unarmored"}, {'M', 'M', "Mail"}, {'P', 'P', "Plate"}},
+                           3};
+
+// Writes the question once, then reads keys until one it accepts comes; any
+// other key (special keys included) is ignored without a sign.
+char ask(Battle& b, const Question& q) {
+  b.console.writeLine(q.text);
+  b.console.questionAsked();
+  while (true) {
+    const std::string& key = waitForKey(b);
+    for (int i = 0; i < q.count; ++i) {
+      const Answer& a = q.answers[i];
+      if (key == std::string(1, a.key) || key == std::string(1, static_cast<char>(a.key - 'A' + 'a'))) {
+        b.console.writeLine(a.echo);
+        return a.letter;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void setUpForce(Battle& b, int s) {
+  Console& console = b.console;
+  SideRecord& side = b.state.side(s);
+
+  console.endLine();
+  console.endLine();
+  console.writeText("Name side");
+  console.writeNumber(static_cast<float>(s));
+  console.writeText("              ->");
+  side.sideName = console.readText("");
+  side.strength = console.readNumber("Enter size of force       ->");
+
+  side.unitCode = std::string(1, ask(b, kType));
+  side.unitCode += ask(b, kOrder);
+  side.unitCode += ask(b, kShield);
+  side.unitCode += ask(b, kArmour);
+}
+
+}  // namespace tarnwick

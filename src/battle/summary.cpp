@@ -1,0 +1,101 @@
+#include "battle/summary.h"
+
+#include <cmath>
+
+#include "battle/battle.h"
+#include "battle/battle_record.h"
+#include "terminal/real_arithmetic.h"
+
+namespace tarnwick {
+
+namespace {
+
+// One table row: the label and side 1's value from column 1, the same for
+// side 2 from column 40.
+void writeRow(Console& console, const char* label, float side1, float side2) {
+  console.writeText(label);
+  console.writeNumber(side1);
+  console.tabTo(40);
+  console.writeText(label);
+  console.writeNumber(side2);
+  console.endLine();
+}
+
+// Casualties never below 0 nor above the side's own engaged troops; a
+// fraction of a casualty still counts as one. The final clamp keeps a
+// negative `fighting` (a negative size typed at set-up) from turning the
+// losses negative, which would make the side grow.
+float boundCasualties(float casualties, float fighting) {
+  if (casualties > 0 && casualties < 1) {
+    casualties = 1;
+  } else if (casualties < 0) {
+    casualties = 0;
+  }
+  if (casualties > fighting) casualties = fighting;
+  if (casualties < 0) casualties = 0;
+  return casualties;
+}
+
+}  // namespace
+
+void showSummary(Battle& b) {
+  BattleState& st = b.state;
+  Console& console = b.console;
+  SideRecord& one = st.side(1);
+  SideRecord& two = st.side(2);
+
+  console.clearScreen();
+  console.beep();
+  st.exchangeCount = add(st.exchangeCount, 1);
+
+  console.writeText("Summary of Melee");
+  console.writeNumber(st.exchangeCount);
+  console.endLine();
+  console.endLine();
+  console.endLine();
+  console.writeText("Side one");
+  console.tabTo(40);
+  console.writeText("Side two");
+  console.endLine();
+  console.writeText("--------");
+  console.tabTo(40);
+  console.writeText("--------");
+  console.endLine();
+  console.endLine();
+
+  // Strength and percent are shown as the exchange left them.
+  writeRow(console, "Strength:", one.strength, two.strength);
+  one.logStrength = one.strength;
+  two.logStrength = two.strength;
+  writeRow(console, "Percent:", one.attackPercent, two.attackPercent);
+  one.logPercent = one.attackPercent;
+  two.logPercent = two.attackPercent;
+
+  // Each side's losses are caused by its opponent: product first, then / 100.
+  one.casualties = divide(mul(two.fighting, two.attackPercent), 100);
+  two.casualties = divide(mul(one.fighting, one.attackPercent), 100);
+
+  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
+    SideRecord& s = st.side(st.sideIndex);
+    s.casualties = boundCasualties(s.casualties, s.fighting);
+  }
+  // The unrounded losses come off before rounding, so the remaining strength
+  // can be one less than shown strength minus shown casualties.
+  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
+    SideRecord& s = st.side(st.sideIndex);
+    s.strength = sub(s.strength, s.casualties);
+    s.casualties = checkedReal(std::floor(s.casualties));
+    s.strength = checkedReal(std::floor(s.strength));
+  }
+
+  writeRow(console, "Casualties:", one.casualties, two.casualties);
+  one.logCasualties = one.casualties;
+  two.logCasualties = two.casualties;
+  writeRow(console, "Remaining:", one.strength, two.strength);
+  one.logRemaining = one.strength;
+  two.logRemaining = two.strength;
+
+  if (st.printRecord) printExchangeRecord(b);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,56 @@
+// What a journal holds: all a cut-off run needs to replay itself and to know
+// how much of the printed record each destination already received.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal/clock.h"
+
+namespace tarnwick {
+
+// The run's options, as the replay must set them again.
+struct JournalOptions {
+  int width = 80;  // 80 or 40
+  std::optional<TimeOfDay> fixedTime;
+  bool printerIsCommand = false;
+  std::string printerTarget;
+};
+
+// One destination of the printed record. Offsets count bytes of the record
+// stream from the run's first byte, whichever destination took them.
+struct JournalDestination {
+  bool isCommand = false;
+  std::string target;
+  uint64_t streamOffset = 0;  // where it took over
+  // From the last `opened` while it was current: the file's size then (-1
+  // for a device or pipe), its identity, and the stream offset that size
+  // stood for, all the stream before it delivered. A journal written before
+  // `opened` gave that offset holds only its first `opened`, whose size is
+  // where our bytes begin: openedAt is unset and the takeover offset counts.
+  std::optional<int64_t> startSize;
+  std::optional<uint64_t> dev, ino;
+  std::optional<uint64_t> openedAt;
+  // The last `delivered` while it was current (an absolute stream offset).
+  // A file is its own witness and gets one at each line end only, and when a
+  // resume finds it holding more than the journal knew; a device or a
+  // command gets one for every write it takes. (Older journals hold one per
+  // byte for files too.)
+  std::optional<uint64_t> delivered;
+};
+
+struct JournalContents {
+  std::string path;
+  std::string version;
+  JournalOptions options;
+  std::vector<std::string> keys;  // as decoded, in order
+  std::vector<TimeOfDay> times;   // each time of day read for seeding, in order
+  std::vector<JournalDestination> destinations;  // in order; back() is the current one
+  bool finished = false;
+  bool tornTail = false;     // the last line was cut off while being written, and is ignored
+  uint64_t validLength = 0;  // bytes of complete, valid lines
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,313 @@
+#include "journal/journal_reader.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "journal/journal_ends.h"
+#include "journal/journal_format.h"
+#include "journal/journal_line_reader.h"
+#include "terminal/file_descriptor.h"
+#include "terminal/keys.h"
+
+namespace tarnwick {
+
+namespace {
+
+using journal::fields;
+using journal::parseUnsigned;
+
+std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
+
+JournalProblem problem(JournalProblem::Kind kind, const std::string& path, const std::string& what) {
+  return JournalProblem{kind, lead(path) + what};
+}
+
+std::optional<bool> printerKind(std::string_view field) {
+  if (field == "file") return false;
+  if (field == "command") return true;
+  return std::nullopt;
+}
+
+std::optional<int64_t> parseStartSize(std::string_view field) {
+  if (field == "-1") return -1;
+  std::optional<uint64_t> size = parseUnsigned(field);
+  if (!size || *size > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(*size);
+}
+
+// `printer <file|command> <hex target> <offset>`
+std::optional<JournalDestination> parsePrinter(const std::vector<std::string_view>& f) {
+  if (f.size() != 4) return std::nullopt;
+  std::optional<bool> isCommand = printerKind(f[1]);
+  std::optional<std::string> target = journal::unhex(f[2]);
+  std::optional<uint64_t> offset = parseUnsigned(f[3]);
+  if (!isCommand || !target || !offset) return std::nullopt;
+  JournalDestination d;
+  d.isCommand = *isCommand;
+  d.target = std::move(*target);
+  d.streamOffset = *offset;
+  return d;
+}
+
+// `options <width> <time|-> <file|command> <hex target>`
+std::optional<JournalOptions> parseOptions(const std::vector<std::string_view>& f) {
+  if (f.size() != 5 || (f[1] != "80" && f[1] != "40")) return std::nullopt;
+  JournalOptions o;
+  o.width = f[1] == "80" ? 80 : 40;
+  if (f[2] != "-") {
+    o.fixedTime = journal::parseTime(f[2]);
+    if (!o.fixedTime) return std::nullopt;
+  }
+  std::optional<bool> isCommand = printerKind(f[3]);
+  std::optional<std::string> target = journal::unhex(f[4]);
+  if (!isCommand || !target) return std::nullopt;
+  o.printerIsCommand = *isCommand;
+  o.printerTarget = std::move(*target);
+  return o;
+}
+
+// The lowest stream offset the destination's next `delivered` or `opened`
+// may give: what it was last known to hold. Only a withdrawal lowers it
+// (below where it took over, too, when answers are taken back that far).
+uint64_t lowestNext(const JournalDestination& d) {
+  uint64_t low = d.delivered.value_or(d.streamOffset);
+  return d.openedAt ? std::max(low, *d.openedAt) : low;
+}
+
+// Applies one record after the header; returns what is wrong with it, or "".
+std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) {
+  std::vector<std::string_view> f = fields(body);
+  std::string_view type = f[0];
+  if (lineNumber == 2) {
+    if (type != "options") return "the options should come here";
+    std::optional<JournalOptions> options = parseOptions(f);
+    if (!options) return "malformed options record";
+    c.options = std::move(*options);
+    return "";
+  }
+  if (lineNumber == 3 && type != "printer") return "the first printer record should come here";
+
+  if (type == "key") {
+    std::optional<std::string> key;
+    if (f.size() == 2) key = journal::unhex(f[1]);
+    if (!key || !journal::isKeyText(*key)) return "malformed key record";
+    c.keys.push_back(std::move(*key));
+  } else if (type == "undo" || type == "redo") {
+    if (f.size() != 1) return "malformed " + std::string(type) + " record";
+    c.keys.push_back(keys::special(type == "undo" ? keys::kUndo : keys::kRedo));
+  } else if (type == "withdrawn") {
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed withdrawn record";
+    JournalDestination& d = c.destinations.back();
+    if (*offset > std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset)))
+      return "withdrawn record beyond what was delivered";
+    d.delivered = offset;
+    // A file cut back below its last opening: its size then stood for more
+    // of the stream than stands now.
+    if (d.openedAt && *d.openedAt > *offset) {
+      uint64_t back = *d.openedAt - *offset;
+      if (d.startSize && *d.startSize >= 0 && static_cast<uint64_t>(*d.startSize) >= back) *d.startSize -= back;
+      d.openedAt = offset;
+    }
+  } else if (type == "time") {
+    std::optional<TimeOfDay> t;
+    if (f.size() == 2) t = journal::parseTime(f[1]);
+    if (!t) return "malformed time record";
+    c.times.push_back(*t);
+  } else if (type == "printer") {
+    std::optional<JournalDestination> d = parsePrinter(f);
+    if (!d) return "malformed printer record";
+    if (c.destinations.empty() && d->streamOffset != 0) return "the first printer record must start at 0";
+    c.destinations.push_back(std::move(*d));
+  } else if (type == "opened") {
+    if (f.size() != 4 && f.size() != 5) return "malformed opened record";
+    std::optional<int64_t> size = parseStartSize(f[1]);
+    std::optional<uint64_t> dev = parseUnsigned(f[2]);
+    std::optional<uint64_t> ino = parseUnsigned(f[3]);
+    std::optional<uint64_t> at = f.size() == 5 ? parseUnsigned(f[4]) : std::nullopt;
+    if (!size || !dev || !ino || (f.size() == 5 && !at)) return "malformed opened record";
+    JournalDestination& d = c.destinations.back();
+    if (at) {
+      // Each opening ties the file's size to the stream offset it stands for.
+      if (*at < lowestNext(d)) return "opened record goes backwards";
+      d.startSize = size;
+      d.dev = dev;
+      d.ino = ino;
+      d.openedAt = at;
+      // Older journals: a destination opened again after a resume keeps where our bytes began.
+    } else if (!d.startSize) {
+      d.startSize = size;
+      d.dev = dev;
+      d.ino = ino;
+    }
+  } else if (type == "delivered") {
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed delivered record";
+    JournalDestination& d = c.destinations.back();
+    if (*offset < lowestNext(d)) {
+      return "delivered record goes backwards";
+    }
+    d.delivered = offset;
+  } else if (type == "undelivered") {
+    // The destination gave back what it had not taken (a command that
+    // stopped reading): the stream from here on is still to be delivered.
+    std::optional<uint64_t> offset;
+    if (f.size() == 2) offset = parseUnsigned(f[1]);
+    if (!offset) return "malformed undelivered record";
+    JournalDestination& d = c.destinations.back();
+    uint64_t high = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+    if (*offset < d.streamOffset || *offset > high) return "undelivered record beyond what was delivered";
+    d.delivered = offset;
+  } else if (type == "resumed" || type == "finished") {
+    if (f.size() != 1) return "malformed " + std::string(type) + " record";
+    if (type == "finished") c.finished = true;
+  } else if (type == "options") {
+    return "options record out of place";
+  } else {
+    return "unknown record";
+  }
+  return "";
+}
+
+// A journal's records, checked line by line as they are read.
+JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version) {
+  using Status = JournalLineReader::Status;
+  JournalReading reading;
+  JournalContents c;
+  c.path = path;
+  auto damaged = [&](const std::string& what) {
+    reading.result = problem(JournalProblem::Kind::Damaged, path, what);
+    return reading;
+  };
+  auto damagedAt = [&](size_t lineNumber, const std::string& what) {
+    return damaged("damaged at line " + std::to_string(lineNumber) + " (" + what + ")");
+  };
+
+  const std::string magic = std::string(journal::kMagic) + ' ';
+  size_t lineNumber = 0;
+  for (;;) {
+    std::string_view line;
+    // The header, held to its own short bound, is checked before any other line.
+    Status status = lines.next(line, lineNumber == 0 ? journal::kMaxHeaderLength : journal::kMaxLineLength);
+    if (status == Status::End) break;
+    if (status == Status::ReadError) {
+      reading.result = problem(JournalProblem::Kind::Unreadable, path, std::strerror(lines.error()));
+      return reading;
+    }
+    if (status == Status::TornTail) {
+      c.tornTail = true;
+      break;
+    }
+    ++lineNumber;
+    if (status == Status::TooLong) {
+      if (lineNumber == 1) return damaged("not a tarnwick journal");
+      return damagedAt(lineNumber, "longer than any record");
+    }
+    std::optional<std::string_view> body = journal::decodeLine(line);
+    if (lineNumber == 1) {
+      if (line.substr(0, magic.size()) != magic) return damaged("not a tarnwick journal");
+      if (!body) return damagedAt(1, "check sum does not match");
+      // The blank after the magic word may be the check's own.
+      if (body->size() <= magic.size()) return damagedAt(1, "no version");
+      c.version = std::string(body->substr(magic.size()));
+      if (c.version != version) {
+        reading.result = problem(JournalProblem::Kind::OtherVersion, path,
+                                 "written by tarnwick " + excerpt(c.version) + ", this is tarnwick " +
+                                     printable(version));
+        return reading;
+      }
+    } else {
+      if (!body) return damagedAt(lineNumber, "check sum does not match");
+      if (c.finished) return damagedAt(lineNumber, "record after the finished record");
+      std::string wrong = apply(*body, lineNumber, c);
+      if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords) {
+        return damagedAt(lineNumber, "more records than a battle's journal holds");
+      }
+    }
+    c.validLength = lines.consumed();
+  }
+  if (lineNumber < 3) {
+    reading.headIncomplete = true;
+    return damaged(lineNumber == 0 && !c.tornTail ? "empty journal" : "cut off before its first records");
+  }
+  reading.result = std::move(c);
+  return reading;
+}
+
+}  // namespace
+
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+  JournalLineReader lines(data);
+  JournalReading reading = parseLines(lines, path, version);
+  if (auto* p = std::get_if<JournalProblem>(&reading.result); p && p->kind == JournalProblem::Kind::OtherVersion) {
+    reading.endsFinished = endsFinished(data);
+  }
+  return reading;
+}
+
+JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version) {
+  JournalLineReader lines(fd);
+  JournalReading reading = parseLines(lines, path, version);
+  struct stat st;
+  if (auto* p = std::get_if<JournalProblem>(&reading.result);
+      p && p->kind == JournalProblem::Kind::OtherVersion && ::fstat(fd, &st) == 0) {
+    reading.endsFinished = endsFinished(fd, static_cast<uint64_t>(st.st_size));
+  }
+  return reading;
+}
+
+JournalReading inspectJournal(const std::string& path, const std::string& version) {
+  using Kind = JournalProblem::Kind;
+  JournalReading reading;
+  // O_NONBLOCK: a FIFO in the journal's place must not hang the open.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
+                                     : problem(Kind::Unreadable, path, std::strerror(error));
+    return reading;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
+    return reading;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+    return reading;
+  }
+  // A shared lock clashes only with a writer's exclusive one, so two
+  // readers never see each other as a running program.
+  if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    int error = errno;
+    reading.result = error == EWOULDBLOCK
+                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                         : problem(Kind::Unreadable, path, std::string("cannot test its lock: ") + std::strerror(error));
+    // A program that has finished its battle may hold the journal a moment longer.
+    reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
+    return reading;
+  }
+  ::flock(fd.get(), LOCK_UN);
+
+  reading = parseJournalFile(fd.get(), path, version);
+  if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
+    reading.result = problem(Kind::Finished, path, "already finished");
+  }
+  return reading;
+}
+
+std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version) {
+  return inspectJournal(path, version).result;
+}
+
+}  // namespace tarnwick

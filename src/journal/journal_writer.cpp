@@ -1,0 +1,229 @@
+#include "journal/journal_writer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "journal/journal_folder.h"
+#include "journal/journal_format.h"
+#include "journal/journal_reader.h"
+#include "terminal/file_descriptor.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Attempts at a fresh name before giving up; each takes the next number.
+constexpr int kNameAttempts = 1000;
+
+std::atomic<unsigned long> journalsMade{0};
+
+std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
+
+const char* printerKind(bool isCommand) { return isCommand ? "command" : "file"; }
+
+std::string printerRecord(bool isCommand, const std::string& target, uint64_t streamOffset) {
+  return std::string("printer ") + printerKind(isCommand) + ' ' + journal::hex(target) + ' ' +
+         std::to_string(streamOffset);
+}
+
+std::string optionsRecord(const JournalOptions& o) {
+  return "options " + std::to_string(o.width) + ' ' + (o.fixedTime ? journal::timeText(*o.fixedTime) : "-") + ' ' +
+         printerKind(o.printerIsCommand) + ' ' + journal::hex(o.printerTarget);
+}
+
+// Writes all of `line`: one write(2) but for the rest of a short write (a
+// signal, or the disk filling up). "" or why it failed.
+std::string writeAll(int fd, const std::string& line) {
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return n < 0 ? std::strerror(errno) : "nothing written";
+    }
+  }
+  return "";
+}
+
+void checkTime(const TimeOfDay& t) {
+  if (!journal::isValidTime(t)) throw std::invalid_argument("journal: not a time of day");
+}
+
+}  // namespace
+
+std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, const std::string& version,
+                                                     const JournalOptions& options) {
+  if (options.width != 80 && options.width != 40) throw std::invalid_argument("journal: width must be 80 or 40");
+  if (options.fixedTime) checkTime(*options.fixedTime);
+  if (version.empty() || version.size() > journal::kMaxVersionLength || version.find('\n') != std::string::npos) {
+    throw std::invalid_argument("journal: unfit program version");
+  }
+  createJournalFolder(folder);
+
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const std::string base = folder.back() == '/' ? folder : folder + '/';
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = base + journalFileName(local, static_cast<long>(::getpid()), ++journalsMade);
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
+      throw JournalError(lead(path) + "cannot create the journal: " + std::strerror(errno));
+    }
+  }
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd));
+  auto fail = [&](const std::string& line) {
+    ::unlink(path.c_str());
+    throw JournalError(line);
+  };
+  // The journal holds the names typed; the umask may have left it open to others.
+  if (::fchmod(fd, 0600) != 0) fail(lead(path) + "cannot create the journal: " + std::strerror(errno));
+  // Blocking is safe on a file this new: only readers testing the lock may
+  // hold it, and they let go at once.
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) fail(lead(path) + "cannot lock the journal: " + std::strerror(errno));
+  }
+  if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
+      !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0))) {
+    fail(writer->failure_);
+  }
+  return writer;
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& contents) {
+  using Kind = JournalProblem::Kind;
+  const std::string& path = contents.path;
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    throw JournalError(lead(path) + "cannot reopen the journal: " + std::strerror(error),
+                       error == ENOENT ? Kind::Missing : Kind::Unreadable);
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    throw JournalError(lead(path) + "not a regular file", Kind::Unreadable);
+  }
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) throw JournalError(lead(path) + "is in use by a running tarnwick", Kind::InUse);
+    throw JournalError(lead(path) + "cannot lock the journal: " + std::strerror(errno), Kind::Unreadable);
+  }
+  // Read again under the lock: another run may have resumed it and let go
+  // between the reading and now, and its records must not be cut off.
+  JournalReading now = parseJournalFile(fd.get(), path, contents.version);
+  if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
+  const JournalContents& current = std::get<JournalContents>(now.result);
+  if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
+  if (current.validLength != contents.validLength) {
+    throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
+  }
+
+  if (current.tornTail && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
+    throw JournalError(lead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
+  }
+  // Not the writer's own record: a journal that cannot take its first line
+  // (at the file-size limit, on a full disk) is kept as it is, to be resumed
+  // once it can be written, instead of being removed as a failing one is.
+  if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
+    throw JournalError(lead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
+  }
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
+  const JournalDestination& d = current.destinations.back();
+  writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+  writer->takeover_ = d.streamOffset;
+  return writer;
+}
+
+JournalWriter::~JournalWriter() {
+  // Closing lets go of the lock.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool JournalWriter::record(const std::string& body) {
+  if (failed_ || finished_) return false;
+  const std::string line = journal::encodeLine(body);
+  // A line the reader would refuse is a failure too (a printer path beyond
+  // any the system makes).
+  std::string why = line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line" : writeAll(fd_, line);
+  if (why.empty()) return true;
+  failed_ = true;
+  failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
+  // A journal that stops short would resume the battle at an earlier
+  // point and print part of the record again: it goes.
+  if (::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
+    failure_ += " and the journal was removed, as it could no longer resume the battle";
+  } else {
+    failure_ += "; do not resume it";
+  }
+  return false;
+}
+
+void JournalWriter::key(const std::string& keyText) {
+  if (!journal::isKeyText(keyText)) throw std::invalid_argument("journal: not a key text");
+  record("key " + journal::hex(keyText));
+}
+
+void JournalWriter::undo() { record("undo"); }
+
+void JournalWriter::redo() { record("redo"); }
+
+void JournalWriter::timeOfDay(const TimeOfDay& t) {
+  checkTime(t);
+  record("time " + journal::timeText(t));
+}
+
+void JournalWriter::destination(bool isCommand, const std::string& target, uint64_t streamOffset) {
+  record(printerRecord(isCommand, target, streamOffset));
+  delivered_ = streamOffset;
+  takeover_ = streamOffset;
+}
+
+void JournalWriter::opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t streamOffset) {
+  if (size < -1) throw std::invalid_argument("journal: size below -1");
+  if (streamOffset < delivered_) throw std::invalid_argument("journal: opened below what was delivered");
+  record("opened " + std::to_string(size) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino) + ' ' +
+         std::to_string(streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::delivered(uint64_t streamOffset) {
+  // The reader takes a journal that goes backwards for a damaged one.
+  if (streamOffset < delivered_) throw std::invalid_argument("journal: delivered offset goes backwards");
+  record("delivered " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::undelivered(uint64_t streamOffset) {
+  if (streamOffset < takeover_ || streamOffset > delivered_)
+    throw std::invalid_argument("journal: undelivered offset outside what was delivered");
+  record("undelivered " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+}
+
+void JournalWriter::withdrawn(uint64_t streamOffset) {
+  record("withdrawn " + std::to_string(streamOffset));
+  delivered_ = streamOffset;
+  if (streamOffset < takeover_) takeover_ = streamOffset;
+}
+
+void JournalWriter::finished() {
+  record("finished");
+  finished_ = true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,93 @@
+#include "journal/journaled_terminal.h"
+
+#include "journal/journal_writer.h"
+#include "journal/journaled_printer.h"
+#include "terminal/keys.h"
+
+namespace tarnwick {
+
+JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* journal,
+                                     std::vector<std::string> replayed, JournaledPrinterDevice* printer)
+    : terminal_(terminal), journal_(journal), replayed_(std::move(replayed)), printer_(printer),
+      replaying_(!replayed_.empty()) {
+  terminal_.setKeyLog(this);
+}
+
+JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }
+
+namespace {
+
+// Ctrl-Z and Ctrl-Y take back and give back answers. What a key is, is
+// decided as it arrives: the journal notes the command, not the character.
+std::string command(std::string key) {
+  if (key.size() == 1 && key[0] == keys::kCtrlZ) return keys::special(keys::kUndo);
+  if (key.size() == 1 && key[0] == keys::kCtrlY) return keys::special(keys::kRedo);
+  return key;
+}
+
+}  // namespace
+
+void JournaledTerminal::keyDecoded(const std::string& key) {
+  if (!journal_) return;
+  std::string taken = command(key);
+  if (keys::isUndo(taken)) {
+    journal_->undo();
+  } else if (keys::isRedo(taken)) {
+    journal_->redo();
+  } else {
+    journal_->key(key);
+  }
+}
+
+void JournaledTerminal::show(const Screen& screen, Caret caret) {
+  shown_ = &screen;
+  caret_ = caret;
+  if (!replaying_) terminal_.show(screen, caret);
+}
+
+bool JournaledTerminal::nextReplayed(std::string& key) {
+  if (!replaying_) return false;
+  if (next_ < replayed_.size()) {
+    key = replayed_[next_++];
+    return true;
+  }
+  goLive();
+  return false;
+}
+
+void JournaledTerminal::endReplay() {
+  if (replaying_) goLive();
+}
+
+void JournaledTerminal::goLive() {
+  replaying_ = false;
+  replayed_.clear();
+  replayed_.shrink_to_fit();
+  if (shown_ != nullptr) terminal_.show(*shown_, caret_);
+  // After the screen, so that a printer fault is shown on it.
+  if (printer_ != nullptr) printer_->release();
+}
+
+// A replayed key stands for one that was pending, as it was when the run
+// took it: only the sounds of a run of refused keys depend on which.
+std::string JournaledTerminal::pollKey() {
+  std::string key;
+  if (nextReplayed(key)) return key;
+  return command(terminal_.pollKey());
+}
+
+std::string JournaledTerminal::waitKey() {
+  std::string key;
+  if (nextReplayed(key)) return key;
+  return command(terminal_.waitKey());
+}
+
+void JournaledTerminal::pause(double seconds) {
+  if (!replaying_) terminal_.pause(seconds);
+}
+
+void JournaledTerminal::bell() {
+  if (!replaying_) terminal_.bell();
+}
+
+}  // namespace tarnwick

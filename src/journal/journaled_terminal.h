@@ -1,0 +1,59 @@
+// The terminal as a journaled run sees it. Every key is journaled as the
+// terminal decodes it, before the program acts on it. When a cut-off battle
+// is resumed, the journal's keys come first, with nothing drawn, sounded or
+// waited for; once they are used up the screen is shown as the last of them
+// left it, what the replay printed goes to the printer, and the terminal
+// takes over.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "terminal/screen.h"
+#include "terminal/terminal_backend.h"
+
+namespace tarnwick {
+
+class JournalWriter;
+class JournaledPrinterDevice;
+
+class JournaledTerminal : public TerminalBackend, private KeyLog {
+ public:
+  // `journal` and `printer` may be null; `replayed` the keys of the run
+  // being resumed.
+  JournaledTerminal(TerminalBackend& terminal, JournalWriter* journal, std::vector<std::string> replayed = {},
+                    JournaledPrinterDevice* printer = nullptr);
+  ~JournaledTerminal() override;
+
+  void show(const Screen& screen, Caret caret) override;
+  std::string pollKey() override;
+  std::string waitKey() override;
+  void pause(double seconds) override;
+  void bell() override;
+
+  bool replaying() const { return replaying_; }
+  // The run ends: a replay whose own keys ended it (E, a break, a fault of
+  // the arithmetic) ends as the live run did, its screen shown and all it
+  // printed delivered, before the journal may be marked finished. Throws the
+  // printer's Fault when the record cannot be delivered. Does nothing once
+  // the replay is over.
+  void endReplay();
+
+ private:
+  void keyDecoded(const std::string& key) override;
+  // Takes the next replayed key, or ends the replay when there is none.
+  bool nextReplayed(std::string& key);
+  void goLive();
+
+  TerminalBackend& terminal_;
+  JournalWriter* journal_;
+  std::vector<std::string> replayed_;
+  std::size_t next_ = 0;
+  JournaledPrinterDevice* printer_;
+  bool replaying_;
+  const Screen* shown_ = nullptr;  // what the program last asked to show
+  Caret caret_ = Caret::Hidden;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,86 @@
+// Where the printed record goes: a file or character device, or a command's
+// standard input. Nothing is opened or started before the first character.
+// Every character is written through at once; faults throw Fault.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+#include "terminal/file_descriptor.h"
+
+namespace tarnwick {
+
+class WaitCompanion;
+
+// What a destination was found to be when it was opened: for a file, its
+// size then (where our bytes begin) and its identity; -1 for anything else.
+struct PrinterOpening {
+  int64_t startSize = -1;
+  uint64_t dev = 0, ino = 0;
+};
+
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual void send(char c) = 0;
+  // Opens (or starts) the destination unless it is already; the first
+  // character does this too.
+  virtual PrinterOpening open() { return {}; }
+  // Of the bytes sent, how many the destination is known never to have
+  // taken: a reader that went away with bytes still in its pipe, or a
+  // command that never ran.
+  virtual uint64_t untaken() const { return 0; }
+  // Cuts the destination back to `size` bytes when it can (a regular file
+  // longer than that; one no longer is left alone); false where paper cannot
+  // be unprinted (a device, a pipe, a command).
+  virtual bool cutTo(uint64_t size) { (void)size; return false; }
+  // Who takes the keys that arrive while the destination is waited for.
+  void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
+  // Flush and close (waits for a command to finish). Safe to call twice.
+  virtual void close() {}
+
+ protected:
+  WaitCompanion* companion_ = nullptr;
+};
+
+// A file (created if missing, appended to) or a device such as /dev/usb/lp0.
+class FilePrinterDevice : public PrinterDevice {
+ public:
+  explicit FilePrinterDevice(std::string path, double timeoutSeconds = 5.0);
+  ~FilePrinterDevice() override;
+  void send(char c) override;
+  PrinterOpening open() override;
+  void close() override;
+  uint64_t untaken() const override { return untaken_; }
+  bool cutTo(uint64_t size) override;
+
+ private:
+  std::string path_;
+  double timeout_;
+  FileDescriptor fd_;
+  PrinterOpening opening_;
+  uint64_t written_ = 0;
+  uint64_t untaken_ = 0;
+};
+
+// A command run by /bin/sh, fed the record on its standard input.
+class CommandPrinterDevice : public PrinterDevice {
+ public:
+  explicit CommandPrinterDevice(std::string command, double timeoutSeconds = 5.0);
+  ~CommandPrinterDevice() override;
+  void send(char c) override;
+  PrinterOpening open() override;
+  void close() override;
+  uint64_t untaken() const override { return untaken_; }
+
+ private:
+  std::string command_;
+  uint64_t written_ = 0;
+  uint64_t untaken_ = 0;
+  double timeout_;
+  FileDescriptor fd_;  // the pipe to the command's standard input
+  pid_t child_ = -1;
+};
+
+}  // namespace tarnwick

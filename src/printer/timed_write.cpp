@@ -1,0 +1,51 @@
+#include "printer/timed_write.h"
+
+#include "terminal/clock.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tarnwick {
+
+uint64_t unreadInPipe(int fd, uint64_t written) {
+  int unread = 0;
+  if (ioctl(fd, FIONREAD, &unread) != 0 || unread <= 0) return 0;
+  return std::min<uint64_t>(static_cast<uint64_t>(unread), written);
+}
+
+int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
+  const double deadline = deadlineAfter(milliseconds / 1000.0);
+  for (;;) {
+    pollfd p[2] = {{fd, events, 0}, {companion ? companion->waitDescriptor() : -1, POLLIN, 0}};
+    int wait = millisecondsUntil(deadline);
+    int ready = ::poll(p, 2, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (p[1].revents != 0) companion->takeWhileWaiting();
+    if (p[0].revents != 0) return 1;
+    if (ready == 0 || wait == 0) return 0;
+  }
+}
+
+int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion) {
+  const double deadline = deadlineAfter(timeoutSeconds);
+  for (;;) {
+    ssize_t n = ::write(fd, &c, 1);
+    if (n == 1) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    int left = millisecondsUntil(deadline);
+    if (left <= 0) return ETIMEDOUT;
+    int ready = pollWithCompanion(fd, POLLOUT, left, companion);
+    if (ready < 0) return errno;
+    // Ready, hung up or in error: the next write tells which.
+  }
+}
+
+}  // namespace tarnwick

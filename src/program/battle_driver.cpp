@@ -1,0 +1,94 @@
+#include "program/battle_driver.h"
+
+#include "battle/battle.h"
+#include "battle/battle_record.h"
+#include "battle/defeat.h"
+#include "battle/distant_attack.h"
+#include "battle/force_setup.h"
+#include "battle/sub_melee.h"
+#include "battle/summary.h"
+
+namespace tarnwick {
+
+namespace {
+
+void showTitle(Console& con) {
+  con.moveCursor(10, 20);
+  con.writeLine("Tarnwick");
+  con.moveCursor(12, 16);
+  con.writeLine("  For Varnholt Campaigns");
+  // The lower credit line is written first, so that the title leaves the
+  // cursor on row 22, below the upper one, rather than on row 24.
+  con.moveCursor(23, 13);
+  con.writeLine("Strike any key to begin");
+  con.moveCursor(21, 13);
+  con.writeLine("Mass battles for referees");
+}
+
+// Reads keys until one of the two letters (either case) comes; true for the first.
+bool askLetters(Battle& b, char yes, char no) {
+  b.console.questionAsked();
+  for (;;) {
+    const std::string& key = waitForKey(b);
+    if (key.size() != 1) continue;
+    char c = key[0];
+    if (c == yes || c == yes + ('a' - 'A')) return true;
+    if (c == no || c == no + ('a' - 'A')) return false;
+  }
+}
+
+void writeTwoEmptyLinesThen(Console& con, const char* line) {
+  con.endLine();
+  con.endLine();
+  con.writeLine(line);
+}
+
+// One exchange, from its question to the summary. Returns true when the
+// battle ended in a defeat (and the state is already cleared).
+bool fightExchange(Battle& b) {
+  BattleState& s = b.state;
+  writeTwoEmptyLinesThen(b.console, "Is the attack D)istant or C)lose?");
+  s.attackKind = askLetters(b, 'D', 'C') ? 10 : 100;
+  b.console.clearScreen();
+  for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) s.side(s.sideIndex).attackPercent = s.attackKind;
+  if (s.attackKind == 10) distantAttack(b);
+  if (s.attackKind == 100) subMelee(b);
+  writeTwoEmptyLinesThen(b.console, "Strike any key for results...");
+  b.console.questionAsked();
+  waitForKey(b);
+  showSummary(b);
+  return checkDefeat(b);
+}
+
+}  // namespace
+
+void startBattle(Battle& b) {
+  BattleState& s = b.state;
+  Console& con = b.console;
+  for (;;) {  // one pass per battle; a defeat begins the next
+    con.clearScreen();
+    b.random.seedFromClock(b.clock);
+    showTitle(con);
+    con.questionAsked();  // it answers nothing, but can be taken back
+    con.waitForKey();
+
+    con.clearScreen();
+    con.beep();
+    con.writeLine("Do you want a printed record?");
+    s.printRecord = askLetters(b, 'Y', 'N');
+
+    for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) setUpForce(b, s.sideIndex);
+    if (s.printRecord) printRecordHeading(b);
+
+    for (;;) {
+      if (fightExchange(b)) break;
+      writeTwoEmptyLinesThen(con, "Strike [E] to end, any other to continue.");
+      con.questionAsked();
+      const std::string& key = waitForKey(b);
+      con.clearScreen();
+      if (key == "E" || key == "e") return;
+    }
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,80 @@
+#include "program/battle_so_far.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "journal/journaled_clock.h"
+#include "journal/journaled_printer.h"
+#include "journal/journaled_terminal.h"
+#include "journal/undoable_terminal.h"
+#include "printer/printer_device.h"
+#include "program/undoable_battle.h"
+#include "terminal/clock.h"
+#include "terminal/terminal_backend.h"
+
+namespace tarnwick {
+
+namespace {
+
+struct KeysUsedUp {};
+
+// What comes after the journal's keys: the end of the replay. Nothing is
+// shown or sounded.
+class EndOfKeys : public TerminalBackend {
+ public:
+  void show(const Screen&, Caret) override {}
+  std::string pollKey() override { return ""; }
+  std::string waitKey() override { throw KeysUsedUp{}; }
+  void pause(double) override {}
+  void bell() override {}
+};
+
+// Beyond the journal's seeding times; time stands still, so no tone is waited for.
+class StillClock : public Clock {
+ public:
+  explicit StillClock(std::optional<TimeOfDay> fixed) : fixed_(fixed) {}
+  TimeOfDay timeOfDay() override { return fixed_.value_or(TimeOfDay{}); }
+  double now() override { return 0; }
+  void sleepUntil(double) override {}
+
+ private:
+  std::optional<TimeOfDay> fixed_;
+};
+
+class DiscardedRecord : public PrinterDevice {
+ public:
+  void send(char) override {}
+};
+
+}  // namespace
+
+// Replayed as a resume replays it, answers taken back and given back included.
+BattleSoFar replayBattleSoFar(const JournalContents& contents) {
+  EndOfKeys end;
+  StillClock still(contents.options.fixedTime);
+  DiscardedRecord device;
+  JournaledPrinterDevice record(device, nullptr, 0, true);
+  JournaledClock clock(still, nullptr, contents.times);
+  JournaledTerminal keys(end, nullptr, contents.keys, &record);
+  UndoableTerminal undoable(keys, &record);
+  UndoableBattle battle(undoable, clock, record, contents.options.width);
+  try {
+    battle.play();
+  } catch (...) {
+    // The keys ran out (the usual end), or the battle ended in a fault or a
+    // break: either way the state is as far as the battle got.
+  }
+  const BattleState& state = battle.state();
+  BattleSoFar so;
+  for (int s = 1; s <= 2; ++s) {
+    const SideRecord& side = state.side(s);
+    so.sideNames[s - 1] = side.sideName;
+    // An empty name is a name too once the set-up has gone past it.
+    so.named[s - 1] = !side.sideName.empty() || !side.unitCode.empty() || state.sideIndex > s;
+  }
+  so.exchanges = static_cast<int>(state.exchangeCount);
+  return so;
+}
+
+}  // namespace tarnwick

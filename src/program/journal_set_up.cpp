@@ -1,0 +1,117 @@
+#include "program/journal_set_up.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "journal/journal_error.h"
+#include "journal/journal_folder.h"
+#include "journal/journal_owner.h"
+#include "journal/journal_problem.h"
+#include "journal/journal_reader.h"
+#include "journal/old_journals.h"
+#include "journal/record_delivery.h"
+#include "journal/set_aside.h"
+#include "program/version.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The journal to resume; nullopt with `refusal` saying why there is none.
+std::optional<JournalContents> journalToResume(const Options& options, JournalSetUp& j) {
+  std::variant<JournalContents, JournalProblem> found =
+      options.resumeFile ? readJournal(*options.resumeFile, kVersion)
+                         : findJournalToResume(journalFolder(options.journalDir), kVersion);
+  if (auto* problem = std::get_if<JournalProblem>(&found)) {
+    j.refusal = problem->line;
+    return std::nullopt;
+  }
+  JournalContents& contents = std::get<JournalContents>(found);
+  struct stat st;
+  if (::stat(contents.path.c_str(), &st) != 0 || !isUsersOwnJournal(st)) {
+    j.refusal = "tarnwick: " + printable(contents.path) + ": not resumed: a journal must be yours and writable by you alone";
+    return std::nullopt;
+  }
+  return std::move(contents);
+}
+
+bool resumeJournal(const Options& options, JournalSetUp& j) {
+  j.resumed = journalToResume(options, j);
+  if (!j.resumed) return false;
+  j.delivered = deliveredSoFar(*j.resumed);
+  try {
+    j.writer = JournalWriter::reopen(*j.resumed);
+  } catch (const JournalError& e) {
+    j.refusal = e.what();
+    return false;
+  }
+  // Taken up again: no longer set aside, so offered again if cut off again.
+  clearSetAside(j.resumed->path);
+  j.width = j.resumed->options.width;
+  j.fixedTime = j.resumed->options.fixedTime;
+  if (options.printerGiven) {
+    // A new destination takes the record from where the last one stopped.
+    j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
+    j.takeover = j.delivered;
+  } else {
+    const JournalDestination& last = j.resumed->destinations.back();
+    j.destination = {last.isCommand, last.target};
+    j.takeover = last.streamOffset;
+    if (!last.isCommand && last.startSize && *last.startSize >= 0)
+      j.anchor = {{*last.startSize, last.openedAt.value_or(last.streamOffset)}};
+  }
+  return true;
+}
+
+}  // namespace
+
+Destination destinationOf(const Options& options) {
+  if (options.printerCommand) return {true, *options.printerCommand};
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(options.printerPath, error);
+  return {false, error ? options.printerPath : path.string()};
+}
+
+bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
+  j.width = width;
+  j.fixedTime = options.fixedTime;
+  j.destination = destinationOf(options);
+  if (options.resume) return resumeJournal(options, j);
+  if (options.noJournal) return true;
+  JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
+  try {
+    // An empty folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
+    j.writer = JournalWriter::create(journalFolder(options.journalDir), kVersion, recorded);
+  } catch (const JournalError& e) {  // anything else is a programming error, for main
+    j.trouble = std::string(e.what()) + " (no journal was kept)";
+  }
+  return true;
+}
+
+void finishJournal(JournalSetUp& j) {
+  if (j.writer) j.writer->finished();
+}
+
+void tidyJournals(const Options& options, const JournalSetUp& j) {
+  if (!j.writer) return;
+  std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
+                                 : journalFolder(options.journalDir);
+  if (folder.empty()) return;
+  pruneFinishedJournals(folder, kVersion);
+  removeOldUnfinishedJournals(folder, kVersion, std::time(nullptr));
+}
+
+void reportJournal(const JournalSetUp& j) {
+  if (!j.trouble.empty()) std::fprintf(stderr, "%s\n", j.trouble.c_str());
+  // The writer's own line says what became of the journal.
+  if (j.writer && j.writer->failed()) std::fprintf(stderr, "%s\n", j.writer->failure().c_str());
+}
+
+}  // namespace tarnwick

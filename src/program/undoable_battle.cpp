@@ -1,0 +1,35 @@
+#include "program/undoable_battle.h"
+
+#include "battle/battle.h"
+#include "journal/journaled_clock.h"
+#include "journal/journaled_printer.h"
+#include "journal/undoable_terminal.h"
+#include "printer/printer.h"
+#include "program/battle_driver.h"
+
+namespace tarnwick {
+
+UndoableBattle::UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock, JournaledPrinterDevice& record,
+                               int width)
+    : clock_(clock), record_(record), console_(terminal, clock, width) {}
+
+void UndoableBattle::play() {
+  for (;;) {
+    Printer printer(record_);
+    Battle battle{state_, console_, printer, random_, clock_};
+    try {
+      startBattle(battle);
+      return;
+    } catch (const Rebuild&) {
+    }
+    // Everything as at the program's start; the clock gives its readings
+    // again and the record is printed again from its first byte, unseen.
+    clock_.rewind();
+    record_.restartStream();
+    console_.restart();
+    state_ = BattleState{};
+    random_ = RandomGenerator{};
+  }
+}
+
+}  // namespace tarnwick

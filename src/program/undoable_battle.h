@@ -1,0 +1,36 @@
+// The battle as the referee plays it: the driver's whole flow, built again
+// from its first answer each time an answer is taken back or given back
+// (see journal/undoable_terminal.h). The console lives on across rebuilds;
+// the state, the generator and the printer's line begin afresh, as at start.
+#pragma once
+
+#include "battle/battle_state.h"
+#include "terminal/console.h"
+#include "terminal/random_generator.h"
+
+namespace tarnwick {
+
+class JournaledClock;
+class JournaledPrinterDevice;
+class UndoableTerminal;
+
+class UndoableBattle {
+ public:
+  UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock, JournaledPrinterDevice& record, int width = 80);
+
+  // Returns when the user ends with "E".
+  void play();
+
+  Console& console() { return console_; }
+  const BattleState& state() const { return state_; }
+  const RandomGenerator& random() const { return random_; }
+
+ private:
+  JournaledClock& clock_;
+  JournaledPrinterDevice& record_;
+  Console console_;
+  BattleState state_;
+  RandomGenerator random_;
+};
+
+}  // namespace tarnwick

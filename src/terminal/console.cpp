@@ -1,0 +1,76 @@
+#include "terminal/console.h"
+
+#include "terminal/keys.h"
+
+#include "terminal/fault.h"
+#include "terminal/layout_rules.h"
+#include "terminal/number_format.h"
+
+namespace tarnwick {
+
+Console::Console(TerminalBackend& backend, Clock& clock, int width)
+    : backend_(backend), screen_(width), speaker_(backend, clock) {}
+
+void Console::clearScreen() { screen_.clear(); }
+
+void Console::moveCursor(int row, int column) {
+  if (row < 1 || row > Screen::kRows || column < 1 || column > screen_.width())
+    raiseFault(FaultKind::IllegalFunctionCall);
+  screen_.setCursor(row, column);
+}
+
+void Console::writeText(std::string_view text) {
+  if (text.empty()) return;
+  if (itemNeedsNewLine(screen_.column() - 1, static_cast<int>(text.size()), screen_.width())) endLine();
+  writeRaw(text);
+}
+
+void Console::writeNumber(float value) { writeText(numberText(value)); }
+
+void Console::writeInteger(int16_t value) { writeText(integerText(value)); }
+
+void Console::tabTo(int column) {
+  TabMove move = tabMove(screen_.column() - 1, column, screen_.width());
+  if (move.newLineFirst) endLine();
+  for (int i = 0; i < move.blanks; ++i) screen_.put(' ');
+}
+
+void Console::endLine() { screen_.newLine(); }
+
+void Console::writeLine(std::string_view text) {
+  writeText(text);
+  endLine();
+}
+
+void Console::writeRaw(std::string_view text) {
+  for (char c : text) screen_.put(c);
+}
+
+std::string Console::pollKey() {
+  backend_.show(screen_, Caret::Hidden);
+  return pendingKey();
+}
+
+std::string Console::pendingKey() {
+  std::string key = backend_.pollKey();
+  return answersSomething(key) ? key : std::string();
+}
+
+std::string Console::waitForKey(Caret caret) {
+  for (;;) {
+    backend_.show(screen_, caret);
+    std::string key = backend_.waitKey();
+    if (answersSomething(key)) return key;
+  }
+}
+
+bool Console::answersSomething(const std::string& key) {
+  const bool undo = keys::isUndo(key);
+  if (!undo && !keys::isRedo(key)) return true;
+  if (!(undo ? backend_.takeBack() : backend_.giveBack())) rejectSound();
+  return false;
+}
+
+void Console::show(Caret caret) { backend_.show(screen_, caret); }
+
+}  // namespace tarnwick

@@ -1,0 +1,75 @@
+// The screen, keyboard and speaker as the program sees them. Output follows
+// the placement, number and tab rules exactly on the screen model; the
+// backend only shows the model and delivers keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "terminal/screen.h"
+#include "terminal/speaker.h"
+#include "terminal/terminal_backend.h"
+
+namespace tarnwick {
+
+class Clock;
+
+class Console {
+ public:
+  Console(TerminalBackend& backend, Clock& clock, int width = 80);
+
+  void clearScreen();
+  // As the program found it at its start: a blank screen, no tone.
+  void restart() {
+    screen_.clear();
+    speaker_.silence();
+  }
+  void moveCursor(int row, int column);  // off the screen: "Illegal function call"
+  void writeText(std::string_view text);
+  void writeNumber(float value);
+  void writeInteger(int16_t value);
+  void tabTo(int column);
+  void endLine();
+  // writeText then endLine.
+  void writeLine(std::string_view text);
+  // Characters at the cursor with no placement rule (the line entry's echo).
+  void writeRaw(std::string_view text);
+
+  void beep() { speaker_.beep(); }
+  void rejectSound() { speaker_.reject(); }
+
+  // "" at once when no key is pending.
+  std::string pollKey();
+  // Blocks until a key arrives (never spins), showing the model first with
+  // the given caret at the cursor. Ctrl-Z and Ctrl-Y are never given: they
+  // take back or give back an answer, or are refused with the reject sound.
+  std::string waitForKey(Caret caret = Caret::Hidden);
+  // A key already waiting, or "" at once, without showing the model.
+  std::string pendingKey();
+  // Said by every question as it is first asked, before its first key: the
+  // point an answer taken back returns to.
+  void questionAsked() { backend_.questionAsked(false); }
+
+  // The line entry: prompt, "? ", an edited line, one item of the kind asked.
+  std::string readText(std::string_view prompt);
+  float readNumber(std::string_view prompt);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Speaker& speaker() { return speaker_; }
+  TerminalBackend& backend() { return backend_; }
+  // Shows the model now (before a fault message leaves the terminal, say).
+  void show(Caret caret = Caret::Hidden);
+
+ private:
+  std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
+  // False when the key is Ctrl-Z or Ctrl-Y and has been dealt with.
+  bool answersSomething(const std::string& key);
+
+  TerminalBackend& backend_;
+  Screen screen_;
+  Speaker speaker_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,35 @@
+// Single-precision arithmetic with the range of the program's reals: a
+// magnitude of 2^127 (about 1.7E+38) or more is "Overflow", a nonzero result
+// below the least normal float becomes 0, and a negative zero is zero.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "terminal/fault.h"
+
+namespace tarnwick {
+
+inline constexpr float kRealLimit = 1.70141183e38f;  // 2^127
+
+inline float checkedReal(float v, SourceLocation where = SourceLocation::current()) {
+  if (!(std::fabs(v) < kRealLimit)) raiseFault(FaultKind::Overflow, where);  // NaN too
+  if (std::fabs(v) < std::numeric_limits<float>::min()) return 0.0f;         // also turns -0 into 0
+  return v;
+}
+
+inline float add(float a, float b, SourceLocation where = SourceLocation::current()) {
+  return checkedReal(a + b, where);
+}
+inline float sub(float a, float b, SourceLocation where = SourceLocation::current()) {
+  return checkedReal(a - b, where);
+}
+inline float mul(float a, float b, SourceLocation where = SourceLocation::current()) {
+  return checkedReal(a * b, where);
+}
+inline float divide(float a, float b, SourceLocation where = SourceLocation::current()) {
+  if (b == 0.0f) raiseFault(FaultKind::DivisionByZero, where);
+  return checkedReal(a / b, where);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,58 @@
+// What the console needs of a real terminal (or of a test's fake one): show
+// the screen model, deliver keys in arrival order, ring the bell.
+#pragma once
+
+#include <string>
+
+namespace tarnwick {
+
+class Screen;
+
+enum class Caret { Hidden, Underline, Block };
+
+// Told of every key as the terminal decodes it, before the program acts on it.
+class KeyLog {
+ public:
+  virtual ~KeyLog() = default;
+  virtual void keyDecoded(const std::string& key) = 0;
+};
+
+class TerminalBackend {
+ public:
+  virtual ~TerminalBackend() = default;
+  // Makes the terminal show the model, with the caret at the model's cursor.
+  virtual void show(const Screen& screen, Caret caret) = 0;
+  // The oldest pending key text, or "" at once when none is pending.
+  virtual std::string pollKey() = 0;
+  // The oldest pending key text, blocking until one arrives. Throws
+  // TerminalClosed when the terminal goes away or a terminating signal arrives.
+  virtual std::string waitKey() = 0;
+  // Waits this long (a sound's waiting rule), taking the keys that arrive
+  // meanwhile so that each is decoded as it comes.
+  virtual void pause(double seconds) = 0;
+  // Starts an audible signal and returns at once.
+  virtual void bell() = 0;
+
+  // Answers can be taken back where the terminal keeps their history (see
+  // journal/undoable_terminal.h); a plain terminal keeps none.
+  // A question is asked for the first time; `lineEntry` for a typed one.
+  virtual void questionAsked(bool lineEntry) { (void)lineEntry; }
+  // Ctrl-Z and Ctrl-Y: take back the last answer, or give back the one last
+  // taken back. Either throws to rebuild the program as it was then, or
+  // returns false when there is nothing to take or give back.
+  virtual bool takeBack() { return false; }
+  virtual bool giveBack() { return false; }
+
+  // Where decoded keys are logged (null: nowhere).
+  void setKeyLog(KeyLog* log) { keyLog_ = log; }
+
+ protected:
+  void logKey(const std::string& key) {
+    if (keyLog_ != nullptr) keyLog_->keyDecoded(key);
+  }
+
+ private:
+  KeyLog* keyLog_ = nullptr;
+};
+
+}  // namespace tarnwick
