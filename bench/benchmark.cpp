@@ -433,7 +433,6 @@ int run(int argc, char** argv) {
          startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
-  Spread resume = spreadOf(resumeTimes);
   Spread undo = spreadOf(undoTimes), redo = spreadOf(redoTimes);
   Spread resume = spreadOf(resumeTimes), recordResume = spreadOf(recordResumeTimes);
   const std::size_t journalLimit = 2 * withRecord.keys + recordLines;
