@@ -67,6 +67,13 @@ void UndoableTerminal::bell() {
   if (!rebuilding_) terminal_.bell();
 }
 
+std::vector<std::string> UndoableTerminal::standingKeys() const {
+  std::vector<std::string> out;
+  out.reserve(keys_.size());
+  for (Key k : keys_) out.push_back(unpacked(k));
+  return out;
+}
+
 UndoableTerminal::Key UndoableTerminal::packed(const std::string& key) {
   if (keys::isSpecial(key)) return static_cast<Key>(0x100 | static_cast<unsigned char>(key[1]));
   return static_cast<unsigned char>(key[0]);

@@ -42,6 +42,8 @@ class UndoableTerminal : public TerminalBackend {
 
   // How many keys the answers that stand (and the answer in hand) took.
   std::size_t standing() const { return keys_.size(); }
+  // Those keys, in order: a run given only them ends as this one did.
+  std::vector<std::string> standingKeys() const;
   bool rebuilding() const { return rebuilding_; }
 
  private:
