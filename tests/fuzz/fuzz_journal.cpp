@@ -16,13 +16,13 @@
 #include <string_view>
 #include <variant>
 
-#include "battle/battle.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
 #include "journal/journaled_clock.h"
 #include "journal/journaled_printer.h"
 #include "journal/journaled_terminal.h"
-#include "program/battle_driver.h"
+#include "journal/undoable_terminal.h"
+#include "program/undoable_battle.h"
 #include "support/fake_terminal.h"
 #include "terminal/fault.h"
 
@@ -81,13 +81,12 @@ void replay(JournalContents& contents) {
   JournaledPrinterDevice record(device, nullptr, delivered, holding);
   JournaledClock clock(fixed, nullptr, std::move(contents.times));
   JournaledTerminal terminal(backend, nullptr, std::move(contents.keys), &record);
-  Console console(terminal, clock, contents.options.width);
-  Printer printer(record);
-  RandomGenerator random;
-  BattleState state;
-  Battle battle{state, console, printer, random, clock};
+  // Through the undo layer, as the program runs: a journal's undo, redo and
+  // withdrawn records are replayed too.
+  UndoableTerminal undoable(terminal, &record);
+  UndoableBattle battle(undoable, clock, record, contents.options.width);
   try {
-    startBattle(battle);
+    battle.play();
   } catch (const testing::KeysExhausted&) {
   } catch (const Fault&) {  // absurd sizes overflow, as they should
   } catch (const BreakRequest&) {
