@@ -7,7 +7,7 @@
 #include "battle/battle_state.h"
 #include "printer/printer.h"
 #include "terminal/console.h"
-#include "terminal/random_generator.h"
+#include "battle/random_generator.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include "battle/battle.h"
 #include "battle/unit_letters.h"
-#include "terminal/real_arithmetic.h"
+#include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 

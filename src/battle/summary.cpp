@@ -4,7 +4,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_record.h"
-#include "terminal/real_arithmetic.h"
+#include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 

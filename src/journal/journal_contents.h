@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick::journal {
 

@@ -13,7 +13,7 @@
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

@@ -12,7 +12,7 @@
 #include "journal/journal_owner.h"
 #include "journal/journal_reader.h"
 #include "journal/set_aside.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

@@ -17,7 +17,7 @@
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

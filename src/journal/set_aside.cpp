@@ -8,7 +8,7 @@
 #include <string>
 
 #include "journal/journal_format.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "printer/printer.h"
-#include "terminal/decimal_expansion.h"
+#include "numbers/decimal_expansion.h"
 
 namespace tarnwick {
 

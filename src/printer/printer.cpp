@@ -1,8 +1,8 @@
 #include "printer/printer.h"
 
 #include "printer/printer_device.h"
-#include "terminal/layout_rules.h"
-#include "terminal/number_format.h"
+#include "numbers/layout_rules.h"
+#include "numbers/number_format.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 
 #include "printer/printer_device.h"
 #include "printer/timed_write.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "printer/timed_write.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 

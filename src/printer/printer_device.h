@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 

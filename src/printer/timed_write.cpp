@@ -1,6 +1,6 @@
 #include "printer/timed_write.h"
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "terminal/monotonic_clock.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "journal/journaled_clock.h"
-#include "journal/journaled_printer.h"
-#include "journal/journaled_terminal.h"
-#include "journal/undoable_terminal.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "replay/undoable_terminal.h"
 #include "printer/printer_device.h"
 #include "program/undoable_battle.h"
-#include "terminal/clock.h"
+#include "system/clock.h"
 #include "terminal/terminal_backend.h"
 
 namespace tarnwick {

@@ -16,7 +16,7 @@
 #include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
 #include "journal/old_journals.h"
-#include "journal/record_delivery.h"
+#include "replay/record_delivery.h"
 #include "journal/set_aside.h"
 #include "program/version.h"
 

@@ -12,7 +12,7 @@
 #include "journal/journal_contents.h"
 #include "journal/journal_writer.h"
 #include "program/options.h"
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick {
 

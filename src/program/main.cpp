@@ -1,7 +1,7 @@
 // Tarnwick: an interactive battle calculator for the referee of a fantasy
 // campaign. This file sets the program up on the real terminal and owns
 // every way out of it: which failures are exceptions and which are results
-// is written in terminal/fault.h.
+// is written in system/fault.h.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -21,12 +21,12 @@
 #include "battle/battle_state.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_writer.h"
-#include "journal/journaled_clock.h"
-#include "journal/journaled_printer.h"
-#include "journal/journaled_terminal.h"
-#include "journal/record_delivery.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "replay/record_delivery.h"
 #include "journal/set_aside.h"
-#include "journal/undoable_terminal.h"
+#include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "program/early_keys.h"
@@ -36,11 +36,11 @@
 #include "program/resume_offer.h"
 #include "program/undoable_battle.h"
 #include "program/unfinished_battle.h"
-#include "terminal/clock.h"
+#include "system/clock.h"
 #include "terminal/console.h"
 #include "terminal/curses_terminal.h"
-#include "terminal/fault.h"
-#include "terminal/random_generator.h"
+#include "system/fault.h"
+#include "battle/random_generator.h"
 
 namespace tarnwick {
 namespace {
@@ -282,7 +282,7 @@ int main(int argc, char* argv[]) {
   try {
     return tarnwick::run(parsed.options);
   } catch (const std::exception& e) {
-    // A programming error outside the battle's own handlers (see terminal/fault.h).
+    // A programming error outside the battle's own handlers (see system/fault.h).
     std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());
     return tarnwick::kSoftwareErrorStatus;
   }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick {
 

@@ -1,11 +1,11 @@
 #include "program/undoable_battle.h"
 
 #include "battle/battle.h"
-#include "journal/journaled_clock.h"
-#include "journal/journaled_printer.h"
-#include "journal/undoable_terminal.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/undoable_terminal.h"
 #include "printer/printer.h"
-#include "program/battle_driver.h"
+#include "battle/battle_driver.h"
 
 namespace tarnwick {
 

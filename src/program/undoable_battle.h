@@ -1,12 +1,12 @@
 // The battle as the referee plays it: the driver's whole flow, built again
 // from its first answer each time an answer is taken back or given back
-// (see journal/undoable_terminal.h). The console lives on across rebuilds;
+// (see replay/undoable_terminal.h). The console lives on across rebuilds;
 // the state, the generator and the printer's line begin afresh, as at start.
 #pragma once
 
 #include "battle/battle_state.h"
 #include "terminal/console.h"
-#include "terminal/random_generator.h"
+#include "battle/random_generator.h"
 
 namespace tarnwick {
 

@@ -2,9 +2,9 @@
 
 #include "terminal/keys.h"
 
-#include "terminal/fault.h"
-#include "terminal/layout_rules.h"
-#include "terminal/number_format.h"
+#include "system/fault.h"
+#include "numbers/layout_rules.h"
+#include "numbers/number_format.h"
 
 namespace tarnwick {
 

@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "terminal/curses_keys.h"
-#include "terminal/fault.h"
-#include "terminal/file_descriptor.h"
+#include "system/fault.h"
+#include "system/file_descriptor.h"
 #include "terminal/key_decoder.h"
-#include "terminal/monotonic_clock.h"
+#include "system/monotonic_clock.h"
 #include "terminal/screen.h"
 
 namespace tarnwick {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_backend.h"
 

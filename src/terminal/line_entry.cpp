@@ -5,8 +5,8 @@
 #include <string>
 
 #include "terminal/console.h"
-#include "terminal/fault.h"
-#include "terminal/item_reader.h"
+#include "system/fault.h"
+#include "numbers/item_reader.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

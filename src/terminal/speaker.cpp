@@ -1,6 +1,6 @@
 #include "terminal/speaker.h"
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 #include "terminal/terminal_backend.h"
 
 namespace tarnwick {

@@ -34,7 +34,7 @@ class TerminalBackend {
   virtual void bell() = 0;
 
   // Answers can be taken back where the terminal keeps their history (see
-  // journal/undoable_terminal.h); a plain terminal keeps none.
+  // replay/undoable_terminal.h); a plain terminal keeps none.
   // A question is asked for the first time; `lineEntry` for a typed one.
   virtual void questionAsked(bool lineEntry) { (void)lineEntry; }
   // Ctrl-Z and Ctrl-Y: take back the last answer, or give back the one last

@@ -10,7 +10,7 @@
 
 #include "printer/printer.h"
 #include "support/fake_terminal.h"
-#include "terminal/real_arithmetic.h"
+#include "numbers/real_arithmetic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

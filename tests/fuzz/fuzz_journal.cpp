@@ -18,13 +18,13 @@
 
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
-#include "journal/journaled_clock.h"
-#include "journal/journaled_printer.h"
-#include "journal/journaled_terminal.h"
-#include "journal/undoable_terminal.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "replay/undoable_terminal.h"
 #include "program/undoable_battle.h"
 #include "support/fake_terminal.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/number_format.h"
-#include "terminal/real_arithmetic.h"
+#include "numbers/number_format.h"
+#include "numbers/real_arithmetic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "terminal/item_reader.h"
-#include "terminal/real_arithmetic.h"
+#include "numbers/item_reader.h"
+#include "numbers/real_arithmetic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view entry(reinterpret_cast<const char*>(data), size);

@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "journal/journaled_clock.h"
-#include "journal/journaled_printer.h"
-#include "journal/journaled_terminal.h"
-#include "journal/undoable_terminal.h"
-#include "program/battle_driver.h"
+#include "replay/journaled_clock.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
+#include "replay/undoable_terminal.h"
+#include "battle/battle_driver.h"
 #include "program/undoable_battle.h"
 #include "support/random_battle.h"
 #include "support/test_battle.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace {
 

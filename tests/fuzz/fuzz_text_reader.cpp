@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "terminal/item_reader.h"
+#include "numbers/item_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view entry(reinterpret_cast<const char*>(data), size);

@@ -17,7 +17,7 @@
 #include "journal/journal_reader.h"
 #include "journal_test_folder.h"
 #include "memory_probe.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {

@@ -22,7 +22,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

@@ -17,7 +17,7 @@
 #include "journal/old_journals.h"
 #include "journal/set_aside.h"
 #include "journal_test_folder.h"
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "printer/printer.h"
 #include "printer/printer_device.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "battle/battle.h"
-#include "program/battle_driver.h"
+#include "battle/battle_driver.h"
 #include "support/fake_terminal.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/battle.h"
-#include "program/battle_driver.h"
+#include "battle/battle_driver.h"
 #include "support/fake_terminal.h"
 #include "terminal/keys.h"
 

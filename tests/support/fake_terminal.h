@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "printer/printer_device.h"
-#include "terminal/clock.h"
-#include "terminal/fault.h"
+#include "system/clock.h"
+#include "system/fault.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_backend.h"
 

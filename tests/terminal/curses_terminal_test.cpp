@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "printer/printer_device.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 #include "terminal/keys.h"
 #include "terminal/screen.h"
 

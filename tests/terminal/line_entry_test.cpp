@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_battle.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

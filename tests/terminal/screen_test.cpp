@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/test_battle.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 namespace {

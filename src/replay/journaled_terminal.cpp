@@ -1,7 +1,7 @@
-#include "journal/journaled_terminal.h"
+#include "replay/journaled_terminal.h"
 
 #include "journal/journal_writer.h"
-#include "journal/journaled_printer.h"
+#include "replay/journaled_printer.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

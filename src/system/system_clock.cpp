@@ -2,8 +2,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "terminal/clock.h"
-#include "terminal/monotonic_clock.h"
+#include "system/clock.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 

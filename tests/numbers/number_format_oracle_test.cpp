@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "terminal/number_format.h"
+#include "numbers/number_format.h"
 
 namespace tarnwick {
 namespace {

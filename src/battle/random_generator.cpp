@@ -1,6 +1,6 @@
-#include "terminal/random_generator.h"
+#include "battle/random_generator.h"
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "terminal/monotonic_clock.h"
+#include "system/monotonic_clock.h"
 
 #include <cmath>
 #include <ctime>

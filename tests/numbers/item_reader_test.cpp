@@ -1,4 +1,4 @@
-#include "terminal/item_reader.h"
+#include "numbers/item_reader.h"
 
 #include <cmath>
 #include <limits>

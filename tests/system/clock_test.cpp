@@ -1,4 +1,4 @@
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 #include <gtest/gtest.h>
 

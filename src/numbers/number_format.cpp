@@ -1,8 +1,8 @@
-#include "terminal/number_format.h"
+#include "numbers/number_format.h"
 
 #include <cstdlib>
 
-#include "terminal/decimal_expansion.h"
+#include "numbers/decimal_expansion.h"
 
 namespace tarnwick {
 

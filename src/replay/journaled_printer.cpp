@@ -1,10 +1,10 @@
-#include "journal/journaled_printer.h"
+#include "replay/journaled_printer.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "journal/journal_writer.h"
-#include "journal/record_withdrawal.h"
+#include "replay/record_withdrawal.h"
 
 namespace tarnwick {
 

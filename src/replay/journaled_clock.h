@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "terminal/clock.h"
+#include "system/clock.h"
 
 namespace tarnwick {
 

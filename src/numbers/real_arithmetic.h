@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 

@@ -1,6 +1,6 @@
 // The program's flow on scripted keys: title, record question, set-up, the
 // exchange loop, the end and the restart after a defeat.
-#include "program/battle_driver.h"
+#include "battle/battle_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "journal/undoable_terminal.h"
+#include "replay/undoable_terminal.h"
 
-#include "journal/journaled_printer.h"
-#include "journal/journaled_terminal.h"
+#include "replay/journaled_printer.h"
+#include "replay/journaled_terminal.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {

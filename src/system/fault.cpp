@@ -1,4 +1,4 @@
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 #include <cstdio>
 #include <cstring>

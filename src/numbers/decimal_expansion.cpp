@@ -1,4 +1,4 @@
-#include "terminal/decimal_expansion.h"
+#include "numbers/decimal_expansion.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "program/battle_driver.h"
+#include "battle/battle_driver.h"
 
 #include "battle/battle.h"
 #include "battle/battle_record.h"

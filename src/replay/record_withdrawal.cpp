@@ -1,4 +1,4 @@
-#include "journal/record_withdrawal.h"
+#include "replay/record_withdrawal.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "terminal/item_reader.h"
+#include "numbers/item_reader.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "terminal/real_arithmetic.h"
+#include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 

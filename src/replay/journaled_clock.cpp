@@ -1,4 +1,4 @@
-#include "journal/journaled_clock.h"
+#include "replay/journaled_clock.h"
 
 #include "journal/journal_writer.h"
 

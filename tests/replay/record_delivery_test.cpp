@@ -1,4 +1,4 @@
-#include "journal/record_delivery.h"
+#include "replay/record_delivery.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

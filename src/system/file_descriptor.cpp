@@ -1,4 +1,4 @@
-#include "terminal/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 #include <unistd.h>
 

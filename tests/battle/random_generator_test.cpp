@@ -1,4 +1,4 @@
-#include "terminal/random_generator.h"
+#include "battle/random_generator.h"
 
 #include <gtest/gtest.h>
 

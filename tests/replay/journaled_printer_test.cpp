@@ -1,4 +1,4 @@
-#include "journal/journaled_printer.h"
+#include "replay/journaled_printer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "support/fake_terminal.h"
-#include "terminal/fault.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 namespace {

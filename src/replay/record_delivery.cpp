@@ -1,4 +1,4 @@
-#include "journal/record_delivery.h"
+#include "replay/record_delivery.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
