@@ -266,6 +266,12 @@ JournalReading parseJournalFile(int fd, const std::string& path, const std::stri
   return reading;
 }
 
+JournalContents::FileSeen fileSeen(const struct stat& st) {
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<int64_t>(st.st_size),
+          ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 JournalReading inspectJournal(const std::string& path, const std::string& version) {
   using Kind = JournalProblem::Kind;
   JournalReading reading;
@@ -302,6 +308,8 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
   reading = parseJournalFile(fd.get(), path, version);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
+  } else if (c) {
+    c->seen = fileSeen(st);
   }
   return reading;
 }

@@ -1,6 +1,8 @@
 // Reading a journal back, checking every line, without changing anything.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -43,6 +45,9 @@ JournalReading parseJournalFile(int fd, const std::string& path, const std::stri
 // lock that is let go at once), then as parseJournalFile, and Finished for
 // a finished one.
 JournalReading inspectJournal(const std::string& path, const std::string& version);
+
+// What JournalContents::seen holds of a file.
+JournalContents::FileSeen fileSeen(const struct stat& st);
 
 // inspectJournal's answer alone.
 std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version);

@@ -124,10 +124,18 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
     throw JournalError(lead(path) + "cannot lock the journal: " + std::strerror(errno), Kind::Unreadable);
   }
   // Read again under the lock: another run may have resumed it and let go
-  // between the reading and now, and its records must not be cut off.
-  JournalReading now = parseJournalFile(fd.get(), path, contents.version);
-  if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
-  const JournalContents& current = std::get<JournalContents>(now.result);
+  // between the reading and now, and its records must not be cut off. A
+  // file untouched since (the same size, written and changed at the same
+  // moments, as it stands now that it is locked) holds what was read: any
+  // run that wrote it moved those.
+  struct stat locked;
+  const bool untouched = contents.seen && ::fstat(fd.get(), &locked) == 0 && *contents.seen == fileSeen(locked);
+  JournalReading now;
+  if (!untouched) {
+    now = parseJournalFile(fd.get(), path, contents.version);
+    if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
+  }
+  const JournalContents& current = untouched ? contents : std::get<JournalContents>(now.result);
   if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
   if (current.validLength != contents.validLength) {
     throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);

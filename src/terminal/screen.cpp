@@ -26,12 +26,6 @@ void Screen::setCursor(int row, int column) {
   ++version_;
 }
 
-void Screen::put(char c) {
-  cells_[row_ - 1][column_ - 1] = c;
-  ++version_;
-  if (++column_ > width_) newLine();
-}
-
 void Screen::newLine() {
   column_ = 1;
   if (row_ >= kTextRows) {

@@ -29,8 +29,13 @@ class Screen {
   // Row 1 to 25, column 1 to width; the caller checks the range.
   void setCursor(int row, int column);
   // Writes a printable character at the cursor and advances, wrapping after
-  // the last column and scrolling rows 1 to 24 from row 24.
-  void put(char c);
+  // the last column and scrolling rows 1 to 24 from row 24. Inline: every
+  // character drawn comes through here, a replay's too.
+  void put(char c) {
+    cells_[row_ - 1][column_ - 1] = c;
+    ++version_;
+    if (++column_ > width_) newLine();
+  }
   // Cursor to column 1 of the next row, scrolling from row 24.
   void newLine();
 
