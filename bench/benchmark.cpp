@@ -9,7 +9,8 @@
 //   output       bytes written over a scripted battle of distant and close
 //                exchanges, against the cells that changed between the
 //                screens shown;
-//   memory       peak RSS of that battle, against floor_curses;
+//   memory       peak RSS of that battle, against floor_curses_cxx (the
+//                floor with the C++ runtime the program carries too);
 //   resume       exec of --resume until the screen a battle of 10,000 keys
 //                was killed at is back, against a limit of one second;
 //   undo, redo   in that resumed battle, Ctrl-Z at its end question until
@@ -32,6 +33,8 @@
 //
 // floor_curses_cxx, the same floor linked with the C++ runtime, is measured
 // too: the part of a gap that it shares is the runtime's, not the program's.
+// Memory is held to it: the runtime alone is 1.6 times the bare floor's
+// peak, so a target against floor_curses would measure the runtime.
 //
 // It links nothing but the C and C++ libraries and libutil (forkpty).
 #include <signal.h>
@@ -78,6 +81,9 @@ constexpr milliseconds kEndLimit{10000};
 // holds as many once that many battles have ended.
 constexpr int kKeptJournals = 20;
 constexpr double kResumeLimitMs = 1000;
+// Of floor_curses_cxx's peak: what the program holds beyond any C++ curses
+// program, a tenth of that at most.
+constexpr double kMemoryRatio = 1.1;
 constexpr double kUndoLimitMs = 10;
 constexpr double kRecordResumeLimitMs = 50;
 constexpr double kUndoneResumeRatio = 2;
@@ -518,7 +524,8 @@ int run(int argc, char** argv) {
       offKeys.p99 / floorKeys.p99, 2.0);
   row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
       withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
-  row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
+  row("peak RSS (KiB), against the C++ floor", withSpread(ours, 0), withSpread(rssCxx, 0), ours.median / rssCxx.median,
+      kMemoryRatio);
   limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
            kResumeLimitMs, "< 1 s");
   limitRow("undo, Ctrl-Z in it (ms)", withSpread(undo, 2), undo.median, kUndoLimitMs, "< 10 ms");
@@ -536,8 +543,9 @@ int run(int argc, char** argv) {
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
               withSpread(startCxx, 2).c_str(), startCxx.median / startFloor.median,
               onStartup.median / startCxx.median, offStartup.median / startCxx.median);
-  std::printf("  peak RSS %s KiB (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(rssCxx, 0).c_str(),
-              rssCxx.median / rssFloor.median, ours.median / rssCxx.median);
+  std::printf("  peak RSS %s KiB (%.2fx floor_curses %s KiB; tarnwick %.2fx floor_curses)\n",
+              withSpread(rssCxx, 0).c_str(), rssCxx.median / rssFloor.median, withSpread(rssFloor, 0).c_str(),
+              ours.median / rssFloor.median);
   // A cell erased with others by one short sequence costs less than a byte;
   // a cell that takes a character costs at least one.
   std::printf("output against the %s cells that took a character (the rest became blank): %.2f bytes a cell\n",
