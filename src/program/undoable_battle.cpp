@@ -58,7 +58,7 @@ void UndoableBattle::restore(const Snapshot& snapshot) {
   clock_.rewindTo(snapshot.clockReadings);
   record_.restartStreamAt(snapshot.stream);
   console_.restart();
-  console_.screen() = snapshot.screen;
+  console_.screen().restoreFrom(snapshot.screen);
   state_ = snapshot.state;
   random_ = snapshot.random;
 }

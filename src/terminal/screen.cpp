@@ -1,5 +1,7 @@
 #include "terminal/screen.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 Screen::Screen(int width) : width_(width) {
@@ -24,6 +26,12 @@ void Screen::setCursor(int row, int column) {
   row_ = row;
   column_ = column;
   ++version_;
+}
+
+void Screen::restoreFrom(const Screen& earlier) {
+  const uint64_t version = std::max(version_, earlier.version_) + 1;
+  *this = earlier;
+  version_ = version;
 }
 
 void Screen::newLine() {

@@ -26,6 +26,9 @@ class Screen {
   uint64_t version() const { return version_; }
 
   void clear();
+  // Shows what `earlier` showed, as a change: the version moves on past
+  // both, so that a terminal never takes the copy for what it drew last.
+  void restoreFrom(const Screen& earlier);
   // Row 1 to 25, column 1 to width; the caller checks the range.
   void setCursor(int row, int column);
   // Writes a printable character at the cursor and advances, wrapping after
