@@ -45,7 +45,8 @@ class UndoableBattle : private Checkpoints {
   std::size_t restored() const { return restored_; }
 
  private:
-  // All a rebuild needs besides the keys after it.
+  // All a rebuild needs besides the keys after it. No caret: every key wait
+  // shows the screen with its caret before it takes a key.
   struct Snapshot {
     BattleState state;
     RandomGenerator random;
