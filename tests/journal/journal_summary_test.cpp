@@ -40,9 +40,11 @@ class JournalSummaryTest : public JournalFolderTest {
     return p;
   }
 
-  std::vector<JournalSummary> summaries() {
+  std::vector<JournalSummary> summaries() { return summariesIn(dir_.string()); }
+
+  static std::vector<JournalSummary> summariesIn(const std::string& folder) {
     std::vector<JournalSummary> out;
-    EXPECT_TRUE(summarizeUnfinishedJournals(dir_.string(), kVersion, out));
+    EXPECT_TRUE(forEachUnfinishedJournal(folder, kVersion, [&](JournalSummary& s) { out.push_back(std::move(s)); }));
     return out;
   }
 
@@ -61,11 +63,8 @@ class JournalSummaryTest : public JournalFolderTest {
 };
 
 TEST_F(JournalSummaryTest, NoneInAMissingOrEmptyFolder) {
-  std::vector<JournalSummary> out;
-  EXPECT_TRUE(summarizeUnfinishedJournals((dir_ / "missing").string(), kVersion, out));
-  EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(summarizeUnfinishedJournals(dir_.string(), kVersion, out));
-  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(summariesIn((dir_ / "missing").string()).empty());
+  EXPECT_TRUE(summaries().empty());
 }
 
 TEST_F(JournalSummaryTest, UnfinishedOnesMostRecentFirstWithWhatTheyHold) {
@@ -98,18 +97,19 @@ TEST_F(JournalSummaryTest, UnfinishedOnesMostRecentFirstWithWhatTheyHold) {
 TEST_F(JournalSummaryTest, OneHeldByARunningProgramIsReadAndMarkedInUse) {
   JournalOptions options;
   auto running = JournalWriter::create(dir_.string(), kVersion, options);
+  running->key(" ");
   running->key("x");
   std::vector<JournalSummary> s = summaries();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_TRUE(s[0].inUse);
   ASSERT_TRUE(s[0].contents.has_value());
-  EXPECT_EQ(s[0].contents->keys, std::vector<std::string>{"x"});
+  EXPECT_EQ(s[0].contents->keys, (std::vector<std::string>{" ", "x"}));
   EXPECT_FALSE(isOfferable(s[0]));
 }
 
 TEST_F(JournalSummaryTest, DamagedAndOtherVersionsAreListedNotFatal) {
-  std::string sound = journal("a", kNow - 30);
-  std::string damaged = journal("a", kNow - 20);
+  std::string sound = journal(" a", kNow - 30);
+  std::string damaged = journal(" a", kNow - 20);
   std::string bytes = fileBytes(damaged);
   bytes[bytes.size() - 3] ^= 1;  // the last line's check no longer holds
   writeBytes(damaged, bytes);
@@ -133,7 +133,7 @@ TEST_F(JournalSummaryTest, DamagedAndOtherVersionsAreListedNotFatal) {
 }
 
 TEST_F(JournalSummaryTest, AJournalOthersMayWriteIsNotTheUsersOwn) {
-  std::string p = journal("a", kNow);
+  std::string p = journal(" a", kNow);
   ASSERT_EQ(::chmod(p.c_str(), 0620), 0);
   std::vector<JournalSummary> s = summaries();
   ASSERT_EQ(s.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(JournalSummaryTest, SetAsideUntilTheJournalGrows) {
 }
 
 TEST_F(JournalSummaryTest, AMarkThatIsNotWholeDoesNotSetAside) {
-  std::string p = journal("a", kNow);
+  std::string p = journal(" a", kNow);
   for (const char* mark : {"", "12", "x\n", "-1\n"}) {
     writeBytes(setAsideMarkPath(p), mark);
     EXPECT_FALSE(isSetAside(p, sizeOf(p))) << "mark '" << mark << "'";
@@ -179,20 +179,20 @@ TEST_F(JournalSummaryTest, AMarkThatIsNotWholeDoesNotSetAside) {
 }
 
 TEST_F(JournalSummaryTest, OldUnfinishedJournalsGoAfterThirtyDays) {
-  std::string recent = journal("a", kNow - 29 * kDay);
-  std::string old = journal("b", kNow - 31 * kDay);
-  std::string oldAside = journal("c", kNow - 40 * kDay);
+  std::string recent = journal(" a", kNow - 29 * kDay);
+  std::string old = journal(" b", kNow - 31 * kDay);
+  std::string oldAside = journal(" c", kNow - 40 * kDay);
   ASSERT_TRUE(setAside(oldAside, sizeOf(oldAside)));
   setModified(setAsideMarkPath(oldAside), kNow - 31 * kDay);
   // Left for a long time, but set aside only yesterday: the referee has just seen it.
-  std::string justSetAside = journal("d", kNow - 60 * kDay);
+  std::string justSetAside = journal(" d", kNow - 60 * kDay);
   ASSERT_TRUE(setAside(justSetAside, sizeOf(justSetAside)));
   setModified(setAsideMarkPath(justSetAside), kNow - kDay);
-  std::string oldFinished = journal("e", kNow - 90 * kDay, /*finish=*/true);
-  std::string oldDamaged = journal("f", kNow - 90 * kDay);
+  std::string oldFinished = journal(" e", kNow - 90 * kDay, /*finish=*/true);
+  std::string oldDamaged = journal(" f", kNow - 90 * kDay);
   writeBytes(oldDamaged, fileBytes(oldDamaged) + "garbage\n");
   setModified(oldDamaged, kNow - 90 * kDay);
-  std::string oldOthers = journal("g", kNow - 90 * kDay);
+  std::string oldOthers = journal(" g", kNow - 90 * kDay);
   ASSERT_EQ(::chmod(oldOthers.c_str(), 0660), 0);
   std::string stray = path("20250101-000000-1-1.journal.set-aside");
   writeBytes(stray, "10\n");

@@ -133,6 +133,8 @@ ResumeOffer offerOf(const std::string& side1, const std::string& destination, in
   offer.battle.so.sideNames = {side1, ""};
   offer.battle.so.named = {true, false};
   offer.battle.so.exchanges = 3;
+  offer.battle.so.recordAnswered = true;
+  offer.battle.so.recordWanted = true;
   offer.others = others;
   return offer;
 }
