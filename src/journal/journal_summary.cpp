@@ -151,7 +151,12 @@ bool looksOfferable(const JournalEntry& e, const std::string& version) {
   // Up to the key after the title's: enough to tell a battle.
   JournalReading start = parseJournalStart(fd.get(), e.path, version, 2);
   const auto* c = std::get_if<JournalContents>(&start.result);
-  return c != nullptr && !c->finished && holdsABattle(*c);
+  if (c == nullptr || c->finished) return false;
+  if (holdsABattle(*c)) return true;
+  // Read through, then: a run cut off at its title.
+  fd.reset();
+  removeJournalIfUnchanged(e.path, st);
+  return false;
 }
 
 bool isOfferable(const JournalSummary& s) {

@@ -58,7 +58,8 @@ bool summarizeJournal(const JournalEntry& entry, const std::string& version, Jou
 
 // Whether the journal would be offered, told from its ends, its first keys,
 // its lock and its mark alone, without reading it through: for counting the
-// others cheaply. One damaged in its middle counts too.
+// others cheaply. One damaged in its middle counts too; one that holds no
+// battle goes, as forEachUnfinishedJournal has it go.
 bool looksOfferable(const JournalEntry& entry, const std::string& version);
 // Whether it may be offered at start: sound, the user's own, not in use
 // and not set aside.
