@@ -96,7 +96,7 @@ bool looksFinished(const std::string& path, const std::string& version, bool rem
   if (!startsWithHeader(fd.get(), version) || !endsFinished(fd.get(), static_cast<uint64_t>(st.st_size))) return false;
   if (!remove) return true;
   // Exclusive: a program that holds the journal in any way keeps it.
-  return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && removeHeldJournal(path, fd.get());
+  return lockJournal(fd.get()) && removeHeldJournal(path, fd.get());
 }
 
 }  // namespace

@@ -12,6 +12,12 @@
 
 namespace tarnwick {
 
+// Takes the exclusive lock of the journal open on `fd` without waiting for
+// a program that holds it: true when taken; false with errno EWOULDBLOCK
+// when a program holds it, or another errno when it cannot be locked. A
+// reader that only tests the lock holds it for a moment: that is waited out.
+bool lockJournal(int fd);
+
 // Whether `path` still names the file open on `fd`, and that file is still
 // linked: what was opened and locked is what the folder shows.
 bool namesFile(const std::string& path, int fd);

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,7 +335,7 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
     reading.result = problem(Kind::Unreadable, path, "not a regular file");
     return reading;
   }
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (!lockJournal(fd.get())) {
     int error = errno;
     reading.result = error == EWOULDBLOCK
                          ? problem(Kind::InUse, path, "is in use by a running tarnwick")

@@ -76,7 +76,7 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
   bool locked = false;
   if (take && s.own && !s.setAside) {
     // Taken from the moment it is chosen, so that nothing removes or resumes it meanwhile.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+    if (lockJournal(fd.get())) {
       locked = true;
       if (!namesFile(e.path, fd.get())) return false;  // removed since it was opened
       // Written since it was first looked at, by a run that has let go.
@@ -86,8 +86,8 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
     } else if (errno == EWOULDBLOCK) {
       s.inUse = true;
     }
-    // A shared lock clashes only with a running writer's exclusive one.
   } else if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+    // Only tested: a shared lock clashes only with an exclusive one.
     ::flock(fd.get(), LOCK_UN);
   } else if (errno == EWOULDBLOCK) {
     s.inUse = true;
