@@ -51,14 +51,6 @@ struct JournalContents {
   bool finished = false;
   bool tornTail = false;     // the last line was cut off while being written, and is ignored
   uint64_t validLength = 0;  // bytes of complete, valid lines
-  // The file as it stood just before it was read: a resume that finds it
-  // so under its lock need not read it again.
-  struct FileSeen {
-    uint64_t dev = 0, ino = 0;
-    int64_t size = 0, modifiedNs = 0, changedNs = 0;
-    bool operator==(const FileSeen&) const = default;
-  };
-  std::optional<FileSeen> seen;
 };
 
 }  // namespace tarnwick
