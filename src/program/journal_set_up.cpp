@@ -36,7 +36,7 @@ std::optional<JournalContents> journalToResume(const Options& options, JournalSe
   JournalContents& contents = std::get<JournalContents>(found);
   struct stat st;
   if (::stat(contents.path.c_str(), &st) != 0 || !isUsersOwnJournal(st)) {
-    j.refusal = "tarnwick: " + printable(contents.path) + ": not resumed: a journal must be yours and writable by you alone";
+    j.refusal = pathLead(contents.path) + "not resumed: a journal must be yours and writable by you alone";
     return std::nullopt;
   }
   return std::move(contents);

@@ -64,7 +64,7 @@ int listUnfinishedBattles(const std::string& folder) {
   using State = JournalSummary::State;
   std::vector<JournalSummary> journals;
   if (!summarizeUnfinishedJournals(folder, kVersion, journals)) {
-    std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s%s\n", pathLead(folder).c_str(), std::strerror(errno));
     return 1;
   }
   for (JournalSummary& j : journals) {
