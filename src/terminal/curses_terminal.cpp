@@ -207,8 +207,10 @@ void CursesTerminal::draw() {
     setCaret(Caret::Hidden);
     refresh();
     drawnRowsValid_ = false;
+    tooSmall_ = true;
     return;
   }
+  tooSmall_ = false;
 
   // Handing ncurses only the rows that changed keeps a keystroke cheap: it
   // would find the one changed cell anyway, but only after comparing all
@@ -360,7 +362,14 @@ std::optional<std::string> CursesTerminal::nextKey() {
 // Keys leave the decoder as soon as they are whole, and are logged then.
 void CursesTerminal::collectKeys() {
   while (decoder_->hasKey()) {
-    arrived_.push_back(decoder_->takeKey().text);
+    std::string key = decoder_->takeKey().text;
+    // While the screen cannot be seen a key would act unseen: refused, with
+    // the reject sound, and never journaled.
+    if (tooSmall_) {
+      bell();
+      continue;
+    }
+    arrived_.push_back(std::move(key));
     logKey(arrived_.back());
   }
   // Answers to requests are no keys: never logged, never taken as typed.

@@ -93,6 +93,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // again. Cleared whenever the terminal's picture cannot be trusted.
   std::array<std::string, 25> drawnRows_;
   bool drawnRowsValid_ = false;
+  bool tooSmall_ = false;  // "Terminal too small" is shown instead of the screen
   std::unique_ptr<KeySequences> sequences_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<std::string> arrived_;  // decoded keys, in the order they came
