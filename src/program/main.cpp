@@ -3,6 +3,7 @@
 // every way out of it: which failures are exceptions and which are results
 // is written in system/fault.h.
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "system/clock.h"
 #include "terminal/console.h"
 #include "terminal/curses_terminal.h"
+#include "terminal/screen.h"
 #include "system/fault.h"
 #include "system/signals.h"
 #include "battle/random_generator.h"
@@ -70,6 +72,24 @@ int usableWidth(std::string& why) {
 bool isPrinterFault(FaultKind kind) {
   return kind == FaultKind::OutOfPaper || kind == FaultKind::DeviceFault || kind == FaultKind::DeviceTimeout ||
          kind == FaultKind::DeviceUnavailable;
+}
+
+// Whether what goes to stderr shows on the terminal the battle is on.
+bool stderrIsTheTerminal() {
+  struct stat err {}, out {};
+  return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &err) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         err.st_rdev == out.st_rdev;
+}
+
+// Blanks the "*Break*" the line entry wrote at the start of the line above
+// the cursor.
+void eraseBreakLine(Screen& screen) {
+  constexpr std::string_view kBreak = "*Break*";
+  const int row = screen.row() - 1, column = screen.column();
+  if (column != 1 || row < 1 || !screen.rowText(row).starts_with(kBreak)) return;
+  screen.setCursor(row, 1);
+  for (size_t i = 0; i < kBreak.size(); ++i) screen.put(' ');
+  screen.setCursor(row + 1, column);
 }
 
 Leaving closedBy(const TerminalClosed& closed) {
@@ -107,7 +127,14 @@ class ProgramWayOut : public WayOutActions {
         console_->endLine();
         console_->show();
         break;
-      case WayOutSteps::LastScreen::ShowBreak: console_->show(); break;  // the line entry wrote "*Break*"
+      case WayOutSteps::LastScreen::ShowBreak:
+        // The line entry wrote "*Break*". A terminal that keeps the battle's
+        // screen when the program leaves it (GNU screen without altscreen)
+        // would show it twice, there and from stderr: when stderr is this
+        // terminal, it alone says it.
+        if (stderrIsTheTerminal()) eraseBreakLine(console_->screen());
+        console_->show();
+        break;
       case WayOutSteps::LastScreen::AsItIs: break;
     }
     console_->speaker().silence();

@@ -71,6 +71,20 @@ expect_eq "Ctrl-C in a line entry: *Break* on stderr" "$(stderr_text)" "*Break*"
 check "Ctrl-C: terminal modes restored" terminal_restored
 expect_eq "Ctrl-C: caret shown again" "$(cursor_visible)" 1
 
+# A terminal that keeps the battle's screen (GNU screen without altscreen),
+# with stderr on it: "*Break*" is shown once, not on the battle's screen
+# and again from stderr.
+E2E_ALT_SCREEN=off E2E_STDERR=screen start_apart 80 24
+check "Ctrl-C, stderr on the screen: name prompt" wait_for "Tarnwick"
+send_keys z n
+check "Ctrl-C, stderr on the screen: entry" wait_row 4 "$NAME1"
+send_text "Half a na"
+send_keys C-c
+expect_eq "Ctrl-C, stderr on the screen: status" "$(wait_exit)" 130
+expect_eq "Ctrl-C, stderr on the screen: *Break* once" "$(screen_text | grep -c '^\*Break\*$')" 1
+check "Ctrl-C, stderr on the screen: the battle's screen kept" bash -c 'grep -qxF "$0"' "$NAME1 Half a na" \
+  < <(screen_text)
+
 # ------------------------------------------------------------------- resize
 start_apart 80 24
 check "resize: title" wait_for "Tarnwick"
