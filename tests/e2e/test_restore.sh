@@ -109,9 +109,15 @@ send_keys d 1 u y
 check "results prompt" wait_last "Strike any key for results..."
 send_keys x
 check "end question" wait_row 15 "$END_QUESTION"
-# The end itself while the window is too small.
+# The end asked for while the window is too small is refused, unseen as
+# the question is; once enlarged, it ends.
 resize 60 10
 check "end question: too small" wait_for "Terminal too small:"
+capture_output
+send_keys e
+check "end question: E refused while too small" wait_bells 1
+resize 80 24
+check "end question: back" wait_row 15 "$END_QUESTION"
 send_keys e
 expect_eq "normal end after resizes: exit status" "$(wait_exit)" 0
 expect_eq "normal end after resizes: nothing on stderr" "$(stderr_text)" ""
