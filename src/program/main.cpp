@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -156,8 +157,13 @@ class ProgramWayOut : public WayOutActions {
                                        : "tarnwick: waiting for the record command to finish; Ctrl-C stops waiting";
       command_->onLongClose(kCommandNoticeSeconds, [this, notice] { tell(notice); });
     }
+    std::optional<SignalCatcher> signals;
     try {
-      SignalCatcher signals(SignalCatcher::Share::Ends);
+      signals.emplace(SignalCatcher::Share::Ends);
+    } catch (const std::runtime_error&) {
+      // No pipe to spare: a signal then ends the program by itself.
+    }
+    try {
       record_->close();
     } catch (const Fault& f) {
       return Closing{f.line(), 0};

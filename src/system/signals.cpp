@@ -103,19 +103,33 @@ SignalCatcher::SignalCatcher(Share share) {
 }
 
 SignalCatcher::~SignalCatcher() {
-  // A signal noted and not yet acted on stays noted for endingSignal(): the
-  // program is on its way out because of it.
   while (gCaughtCount > 0) {
     const Caught& c = gCaught[--gCaughtCount];
     sigaction(c.signo, &c.previous, nullptr);
   }
   closeWakePipe();
+  // Acted on or not, a signal noted is no longer anyone's to act on: waits
+  // from now on are ended by the signal itself.
+  gEnding = 0;
+  gResized = 0;
+  gStopAsked = 0;
   gCatcherLives = false;
 }
 
-bool SignalCatcher::takeResize() { return std::exchange(gResized, 0) != 0; }
+namespace {
 
-bool SignalCatcher::takeStop() { return std::exchange(gStopAsked, 0) != 0; }
+// One noted since the last take: a second one in between is the same request.
+bool take(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+}  // namespace
+
+bool SignalCatcher::takeResize() { return take(gResized); }
+
+bool SignalCatcher::takeStop() { return take(gStopAsked); }
 
 void SignalCatcher::stopAsAsked() {
   struct sigaction stop {}, ours {};

@@ -45,7 +45,7 @@ class SignalCatcher {
   void stopAsAsked();
 };
 
-// The signal that asked the program to end since a catcher was made, or 0.
+// The signal that asked the program to end while the catcher lives, or 0.
 // Without a catcher such a signal ends the program by itself.
 int endingSignal();
 
