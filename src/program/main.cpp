@@ -152,10 +152,12 @@ class ProgramWayOut : public WayOutActions {
     // No terminal takes keys any more; Ctrl-C is a signal again.
     device_->setWaitCompanion(nullptr);
     if (command_ != nullptr) {
-      std::string notice = journaled() ? "tarnwick: waiting for the record command to finish; Ctrl-C stops waiting "
-                                         "(the battle can then be resumed)"
-                                       : "tarnwick: waiting for the record command to finish; Ctrl-C stops waiting";
-      command_->onLongClose(kCommandNoticeSeconds, [this, notice] { tell(notice); });
+      std::string notice = journaled() ? "tarnwick: Ctrl-C stops waiting; the battle can then be resumed"
+                                       : "tarnwick: Ctrl-C stops waiting";
+      command_->onLongClose(kCommandNoticeSeconds, [this, notice] {
+        tell("tarnwick: waiting for the record command to finish");
+        tell(notice);
+      });
     }
     std::optional<SignalCatcher> signals;
     try {

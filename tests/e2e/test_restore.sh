@@ -143,8 +143,7 @@ done
 # Once the terminal is back the program says what it waits for. Ctrl-C
 # stops the wait and leaves the battle resumable; a command that finishes
 # ends the run as usual.
-stderr_has() { stderr_text | grep -qF "$1"; }
-WAITING="tarnwick: waiting for the record command to finish; Ctrl-C stops waiting (the battle can then be resumed)"
+WAITING="tarnwick: waiting for the record command to finish"$'\n'"tarnwick: Ctrl-C stops waiting; the battle can then be resumed"
 for how in stopped finished; do
   JOURNALS=$E2E_ROOT/slow-command-$how
   if [ $how == stopped ]; then linger=600; else linger=1; fi
@@ -159,7 +158,7 @@ for how in stopped finished; do
   send_keys x
   check "slow command ($how): end question" wait_row 15 "$END_QUESTION"
   send_keys e
-  check "slow command ($how): says what it waits for" poll_until 5 0.05 'stderr_has "$WAITING"'
+  check "slow command ($how): says what it waits for" poll_until 5 0.05 '[ "$(stderr_text)" == "$WAITING" ]'
   expect_eq "slow command ($how): caret shown while it waits" "$(cursor_visible)" 1
   expect_eq "slow command ($how): normal screen while it waits" "$(alternate_on)" 0
   if [ $how == stopped ]; then
