@@ -20,7 +20,8 @@ uint64_t unreadInPipe(int fd, uint64_t written) {
 }
 
 int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
-  const double deadline = deadlineAfter(milliseconds / 1000.0);
+  const bool limited = milliseconds >= 0;
+  const double deadline = deadlineAfter(limited ? milliseconds / 1000.0 : 0);
   for (;;) {
     // Drained before the check, so that a signal after it still wakes poll().
     drainSignalWakeUps();
@@ -28,7 +29,7 @@ int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* com
     pollfd p[3] = {{fd, events, 0},
                    {companion ? companion->waitDescriptor() : -1, POLLIN, 0},
                    {signalWakeDescriptor(), POLLIN, 0}};
-    int wait = millisecondsUntil(deadline);
+    int wait = limited ? millisecondsUntil(deadline) : -1;
     int ready = ::poll(p, 3, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
