@@ -26,7 +26,6 @@
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
 #include "replay/record_delivery.h"
-#include "journal/set_aside.h"
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
@@ -218,7 +217,7 @@ std::unique_ptr<CursesTerminal> openTerminal(std::string& why) {
 // resume it: yes turns the run into its resume, no sets it aside. Nothing of
 // this goes into a journal. How the run ends when it ends here.
 std::optional<Leaving> offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
-                                             std::deque<std::string>& keysAfter) {
+                                             std::deque<std::string>& keysAfter, JournalSetUp& journal) {
   if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return std::nullopt;
   std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
   if (!offer) return std::nullopt;
@@ -234,16 +233,17 @@ std::optional<Leaving> offerUnfinishedBattle(Options& options, int width, std::u
   } catch (const TerminalClosed& closed) {
     return closedBy(closed);
   }
-  const JournalSummary& journal = offer->battle.journal;
   switch (answer) {
     case OfferAnswer::Resume:
+      // The journal offered, held since it was read.
       options.resume = true;
-      options.resumeFile = journal.path;
+      options.resumeFile = offer->battle.journal.path;
+      journal.offered = std::move(offer->battle.journal.contents);
+      journal.offeredLock = std::move(offer->lock);
       return std::nullopt;
-    case OfferAnswer::SetAside:
-      // Should the mark not take, the battle is only offered again.
-      setAside(journal.path, journal.size);
-      return std::nullopt;
+    case OfferAnswer::SetAside: setAsideOffered(*offer); return std::nullopt;
+    case OfferAnswer::NewBattle: return std::nullopt;
+    case OfferAnswer::Leave: return Leaving{WayOut::Left, ""};
     case OfferAnswer::Quit: break;
   }
   return Leaving{WayOut::Declined, "*Break*"};
@@ -258,10 +258,10 @@ int run(Options options) {
   ignoreSignalsThatWouldKill();
   std::unique_ptr<CursesTerminal> curses;
   std::deque<std::string> keysAfterOffer;
-  std::optional<Leaving> endedAtOffer = offerUnfinishedBattle(options, width, curses, keysAfterOffer);
+  JournalSetUp journal;
+  std::optional<Leaving> endedAtOffer = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal);
   out.terminal(curses.get());
   if (endedAtOffer) return exitWith(leave(*endedAtOffer, out));
-  JournalSetUp journal;
   if (!setUpJournal(options, width, journal)) return exitWith(leave(Leaving{WayOut::Refused, journal.refusal}, out));
 
   SystemClock systemClock(journal.fixedTime);

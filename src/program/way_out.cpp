@@ -27,6 +27,7 @@ constexpr WayOutSteps kSteps[] = {
     {Screen::AsItIs,    false, Destination::Close,       false, false, false, kSoftwareErrorStatus},  // InternalError
     // Before any battle: nothing to close, finish or report.
     {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kBreakStatus},          // Declined
+    {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, 0},                     // Left
     {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kFailureStatus},        // Refused
     {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kUsageExitStatus},      // Unusable
 };

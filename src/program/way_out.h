@@ -33,6 +33,7 @@ enum class WayOut {
   TerminalGone,    // end of input, or an I/O error on the terminal
   InternalError,   // a programming error, or out of memory
   Declined,        // "quit" at the offer of an unfinished battle
+  Left,            // "leave" at the notice of a battle running elsewhere
   Refused,         // the journal to resume cannot be resumed
   Unusable,        // not a terminal, too small, or of an unknown type
 };

@@ -71,6 +71,7 @@ const WayCase kWays[] = {
     {"TerminalGone", {WayOut::TerminalGone, "tarnwick: the terminal went away"}, 1, false, false, false, false, true, 0},
     {"InternalError", {WayOut::InternalError, "tarnwick: internal error"}, 70, true, false, false, false, false, 0},
     {"Declined", {WayOut::Declined, "*Break*"}, 130, false, false, false, false, false, 0},
+    {"Left", {WayOut::Left, ""}, 0, false, false, false, false, false, 0},
     {"Refused", {WayOut::Refused, "tarnwick: j: not resumed"}, 1, false, false, false, false, false, 0},
     {"Unusable", {WayOut::Unusable, "tarnwick: the terminal is 30x20"}, kUsageExitStatus, false, false, false, false,
      false, 0},
