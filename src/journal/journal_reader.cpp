@@ -25,10 +25,8 @@ namespace {
 using journal::fields;
 using journal::parseUnsigned;
 
-std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
-
 JournalProblem problem(JournalProblem::Kind kind, const std::string& path, const std::string& what) {
-  return JournalProblem{kind, lead(path) + what};
+  return JournalProblem{kind, pathLead(path) + what};
 }
 
 std::optional<bool> printerKind(std::string_view field) {

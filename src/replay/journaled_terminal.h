@@ -31,6 +31,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::string waitKey() override;
   void pause(double seconds) override;
   void bell() override;
+  bool heard() const override { return !replaying_ && terminal_.heard(); }
 
   bool replaying() const { return replaying_; }
   // While replaying: the journal's keys not yet replayed, and whether an

@@ -83,6 +83,8 @@ void UndoableTerminal::bell() {
   if (!rebuilding_) terminal_.bell();
 }
 
+bool UndoableTerminal::heard() const { return !rebuilding_ && terminal_.heard(); }
+
 std::vector<std::string> UndoableTerminal::standingKeys() const {
   std::vector<std::string> out;
   out.reserve(standing_);

@@ -59,6 +59,7 @@ class UndoableTerminal : public TerminalBackend {
   std::string waitKey() override;
   void pause(double seconds) override;
   void bell() override;
+  bool heard() const override;
 
   void questionAsked(bool lineEntry) override;
   bool takeBack() override;

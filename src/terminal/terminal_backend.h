@@ -32,6 +32,9 @@ class TerminalBackend {
   virtual void pause(double seconds) = 0;
   // Starts an audible signal and returns at once.
   virtual void bell() = 0;
+  // False while what the program does is neither seen nor heard (a replay):
+  // a bell then rings nowhere, and no later tone may wait for it.
+  virtual bool heard() const { return true; }
 
   // Answers can be taken back where the terminal keeps their history (see
   // replay/undoable_terminal.h); a plain terminal keeps none.
