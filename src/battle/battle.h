@@ -12,6 +12,7 @@
 namespace tarnwick {
 
 class Clock;
+class ExchangeHistory;
 
 struct Battle {
   BattleState& state;
@@ -19,6 +20,9 @@ struct Battle {
   Printer& printer;
   RandomGenerator& random;
   Clock& clock;
+  // Where the exchanges are remembered for the outlook; none in a battle
+  // that nobody looks at.
+  ExchangeHistory* history = nullptr;
 };
 
 // Reads one key into lastKey, blocking until it comes, and returns it.
