@@ -16,7 +16,7 @@ UndoableBattle::UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock
 void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_);
-    Battle battle{state_, console_, printer, random_, clock_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_};
     try {
       startBattle(battle);
       return;
@@ -29,6 +29,7 @@ void UndoableBattle::play() {
     console_.restart();
     state_ = BattleState{};
     random_ = RandomGenerator{};
+    history_.clear();
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/battle_state.h"
+#include "battle/exchange_history.h"
 #include "terminal/console.h"
 #include "battle/random_generator.h"
 
@@ -24,6 +25,7 @@ class UndoableBattle {
   Console& console() { return console_; }
   const BattleState& state() const { return state_; }
   const RandomGenerator& random() const { return random_; }
+  const ExchangeHistory& history() const { return history_; }
 
  private:
   JournaledClock& clock_;
@@ -31,6 +33,7 @@ class UndoableBattle {
   Console console_;
   BattleState state_;
   RandomGenerator random_;
+  ExchangeHistory history_;
 };
 
 }  // namespace tarnwick
