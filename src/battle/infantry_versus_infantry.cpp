@@ -36,8 +36,7 @@ void askInfantryVersusInfantry(Battle& b) {
   // it is. The side named gains nothing itself; its opponent loses 10.
   if (first) {
     b.console.writeLine("Charge ->");
-    b.console.questionAsked();
-    const std::string& key = waitForKey(b);
+    const std::string& key = ask(b, QuestionPlace::InExchange, anyKey);
     s.modifierBonus = -10;
     if (key == "1" || key == "B" || key == "b") gain(b, 2, s.modifierBonus);
     if (key == "2" || key == "B" || key == "b") gain(b, 1, s.modifierBonus);

@@ -29,14 +29,13 @@ void setRoles(BattleState& s, int mounted, int infantry) {
 
 Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
   b.console.writeLine(prompt);
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
-    if (key == "1") return Named::Side1;
-    if (key == "2") return Named::Side2;
-    if (key == "N" || key == "n") return Named::Neither;
-    if (acceptBoth && (key == "B" || key == "b")) return Named::Both;
-  }
+  const std::string& key = ask(b, QuestionPlace::InExchange, [&](const std::string& k) {
+    return k == "1" || k == "2" || isLetter(k, 'N') || (acceptBoth && isLetter(k, 'B'));
+  });
+  if (key == "1") return Named::Side1;
+  if (key == "2") return Named::Side2;
+  if (isLetter(key, 'N')) return Named::Neither;
+  return Named::Both;
 }
 
 bool names(Named answer, int side) {

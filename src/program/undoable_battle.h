@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/battle_state.h"
+#include "battle/question.h"
 #include "terminal/console.h"
 #include "battle/random_generator.h"
 
@@ -24,6 +25,8 @@ class UndoableBattle {
   Console& console() { return console_; }
   const BattleState& state() const { return state_; }
   const RandomGenerator& random() const { return random_; }
+  // The view Ctrl-O opens at the exchange loop's questions (null: none).
+  void setAside(QuestionAside* aside) { aside_ = aside; }
 
  private:
   JournaledClock& clock_;
@@ -31,6 +34,7 @@ class UndoableBattle {
   Console console_;
   BattleState state_;
   RandomGenerator random_;
+  QuestionAside* aside_ = nullptr;
 };
 
 }  // namespace tarnwick
