@@ -13,6 +13,7 @@
 namespace tarnwick {
 
 class Clock;
+class ExchangeHistory;
 
 struct Battle {
   BattleState& state;
@@ -20,7 +21,10 @@ struct Battle {
   Printer& printer;
   RandomGenerator& random;
   Clock& clock;
-  QuestionAside* aside;  // the view Ctrl-O opens (null: none)
+  // Where the exchanges are remembered for the outlook; none in a battle
+  // that nobody looks at.
+  ExchangeHistory* history = nullptr;
+  QuestionAside* aside = nullptr;  // the view Ctrl-O opens (null: none)
 };
 
 }  // namespace tarnwick
