@@ -63,6 +63,8 @@ std::string UndoableTerminal::waitKey() {
 // they are replayed.
 std::string UndoableTerminal::waitAsideKey() { return take(terminal_.waitKey(), false); }
 
+std::string UndoableTerminal::pollAsideKey() { return take(terminal_.pollKey(), false); }
+
 bool UndoableTerminal::replayedKeyNext() const {
   return (rebuilding_ && next_ < keys_.size()) || terminal_.replayedKeyNext();
 }

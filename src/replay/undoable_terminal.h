@@ -41,6 +41,7 @@ class UndoableTerminal : public TerminalBackend {
   // back they come out as keys::refused.
   void questionAsked(bool lineEntry) override;
   std::string waitAsideKey() override;
+  std::string pollAsideKey() override;
   bool replayedKeyNext() const override;
 
   // How many keys the answers that stand (and the answer in hand) took.

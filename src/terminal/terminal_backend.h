@@ -41,6 +41,7 @@ class TerminalBackend {
   // journaled like any other but answers nothing, so that taking answers
   // back and giving them back never sees it.
   virtual std::string waitAsideKey() { return waitKey(); }
+  virtual std::string pollAsideKey() { return pollKey(); }
   // The next key comes from a replay (a resume, or answers built again),
   // so nothing shown before it will be seen.
   virtual bool replayedKeyNext() const { return false; }
