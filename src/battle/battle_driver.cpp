@@ -4,6 +4,7 @@
 #include "battle/battle_record.h"
 #include "battle/defeat.h"
 #include "battle/distant_attack.h"
+#include "battle/exchange_history.h"
 #include "battle/force_setup.h"
 #include "battle/sub_melee.h"
 #include "battle/summary.h"
@@ -41,15 +42,21 @@ void writeTwoEmptyLinesThen(Console& con, const char* line) {
 bool fightExchange(Battle& b) {
   BattleState& s = b.state;
   writeTwoEmptyLinesThen(b.console, "Is the attack D)istant or C)lose?");
-  s.attackKind = askLetters(b, QuestionPlace::ExchangeKind, 'D', 'C') ? 10 : 100;
+  const bool distant = askLetters(b, QuestionPlace::ExchangeKind, 'D', 'C');
+  if (b.history) b.history->begin(s, distant ? ExchangeKind::Distant : ExchangeKind::Close);
+  s.attackKind = distant ? 10 : 100;
   b.console.clearScreen();
   for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) s.side(s.sideIndex).attackPercent = s.attackKind;
   if (s.attackKind == 10) distantAttack(b);
   if (s.attackKind == 100) subMelee(b);
   writeTwoEmptyLinesThen(b.console, "Strike any key for results...");
+  if (b.history) b.history->resultsDue();
   ask(b, QuestionPlace::Results, anyKey);
   showSummary(b);
-  return checkDefeat(b);
+  if (b.history) b.history->fought(s);
+  const bool defeated = checkDefeat(b);
+  if (defeated && b.history) b.history->clear();
+  return defeated;
 }
 
 }  // namespace
@@ -58,6 +65,7 @@ void startBattle(Battle& b) {
   BattleState& s = b.state;
   Console& con = b.console;
   for (;;) {  // one pass per battle; a defeat begins the next
+    if (b.history) b.history->clear();
     con.clearScreen();
     b.random.seedFromClock(b.clock);
     showTitle(con);

@@ -59,7 +59,6 @@ inline constexpr int drawsTaken(ExchangeKind kind) { return kind == ExchangeKind
 
 struct ExchangeFault {
   FaultKind kind;
-  SourceLocation where;
 };
 
 struct ExchangeOutcome {
@@ -88,5 +87,14 @@ Matchup matchupOf(const ExchangeWork& work);
 // The first question of the exchange still unanswered, with the state as the
 // exchange began; nullopt when every question it asks has its answer.
 std::optional<Question> nextQuestion(const ExchangeWork& before, const ExchangeAnswers& answers);
+
+// A question as the matchup asks it: its line and the answers it takes
+// ("1", "2", "N", and "B" where acceptsBoth; anyKey: the first key).
+struct QuestionText {
+  const char* prompt;
+  bool acceptsBoth;
+  bool anyKey;
+};
+QuestionText questionText(Matchup matchup, Question question);
 
 }  // namespace tarnwick

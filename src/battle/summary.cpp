@@ -4,6 +4,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_record.h"
+#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
@@ -38,6 +39,27 @@ float boundCasualties(float casualties, float fighting) {
 
 }  // namespace
 
+void settleCasualties(ExchangeWork& w) {
+  SideWork& one = w.side(1);
+  SideWork& two = w.side(2);
+  // Each side's losses are caused by its opponent: product first, then / 100.
+  one.casualties = divide(mul(two.fighting, two.attackPercent), 100);
+  two.casualties = divide(mul(one.fighting, one.attackPercent), 100);
+
+  for (int i = 1; i <= 2; ++i) {
+    SideWork& s = w.side(i);
+    s.casualties = boundCasualties(s.casualties, s.fighting);
+  }
+  // The unrounded losses come off before rounding, so the remaining strength
+  // can be one less than shown strength minus shown casualties.
+  for (int i = 1; i <= 2; ++i) {
+    SideWork& s = w.side(i);
+    s.strength = sub(s.strength, s.casualties);
+    s.casualties = checkedReal(std::floor(s.casualties));
+    s.strength = checkedReal(std::floor(s.strength));
+  }
+}
+
 void showSummary(Battle& b) {
   BattleState& st = b.state;
   Console& console = b.console;
@@ -71,22 +93,10 @@ void showSummary(Battle& b) {
   one.logPercent = one.attackPercent;
   two.logPercent = two.attackPercent;
 
-  // Each side's losses are caused by its opponent: product first, then / 100.
-  one.casualties = divide(mul(two.fighting, two.attackPercent), 100);
-  two.casualties = divide(mul(one.fighting, one.attackPercent), 100);
-
-  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
-    SideRecord& s = st.side(st.sideIndex);
-    s.casualties = boundCasualties(s.casualties, s.fighting);
-  }
-  // The unrounded losses come off before rounding, so the remaining strength
-  // can be one less than shown strength minus shown casualties.
-  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
-    SideRecord& s = st.side(st.sideIndex);
-    s.strength = sub(s.strength, s.casualties);
-    s.casualties = checkedReal(std::floor(s.casualties));
-    s.strength = checkedReal(std::floor(s.strength));
-  }
+  ExchangeWork w = workOf(st);
+  settleCasualties(w);
+  storeWork(w, st);
+  st.sideIndex = 3;  // as the loops over the sides leave it
 
   writeRow(console, "Casualties:", one.casualties, two.casualties);
   one.logCasualties = one.casualties;

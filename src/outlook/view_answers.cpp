@@ -14,27 +14,11 @@ AnswerQuestions::AnswerQuestions(ExchangeKind kind, Matchup matchup, const Dista
               {Question::FavouredWeapon, "Are attackers using favored weapon? (Y/N)", false, false}};
     return;
   }
-  switch (matchup) {
-    case Matchup::MountedVersusMounted:
-      asked_ = {{Question::LongSpear, "Long Spear ->", true, false},
-                {Question::Charge, "Charge bonus ->", true, false},
-                {Question::General, "General with unit ->", true, false},
-                {Question::Rear, "Attacking rear ->", false, false}};
-      break;
-    case Matchup::MountedVersusInfantry:
-      asked_ = {{Question::LongSpear, "Long spear ->", true, false},
-                {Question::Charge, "Charge ->", true, false},
-                {Question::General, "With general ->", true, false},
-                {Question::Rear, "Attacking rear ->", true, false}};
-      break;
-    case Matchup::InfantryVersusInfantry:
-      asked_ = {{Question::LongSpear, "Pike or long Spear ->", true, false},
-                {Question::Charge, "Charge ->", true, true},
-                {Question::General, "General with unit ->", true, false},
-                {Question::Rear, "Attacking rear ->", false, false}};
-      break;
-    case Matchup::None:
-      break;  // sides that never meet in a close exchange are asked nothing
+  // Sides that never meet in a close exchange are asked nothing.
+  if (matchup == Matchup::None) return;
+  for (Question q : {Question::LongSpear, Question::Charge, Question::General, Question::Rear}) {
+    const QuestionText text = questionText(matchup, q);
+    asked_.push_back({q, text.prompt, text.acceptsBoth, text.anyKey});
   }
 }
 
