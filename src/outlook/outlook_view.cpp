@@ -20,7 +20,8 @@ bool closes(const std::string& key) {
 
 }  // namespace
 
-OutlookView::OutlookView(Console& console) : console_(console), screen_(console.screen().width()) {}
+OutlookView::OutlookView(Console& console, ViewArithmetic& arithmetic)
+    : console_(console), arithmetic_(arithmetic), screen_(console.screen().width()) {}
 
 void OutlookView::open(const Battle& b, QuestionPlace where) {
   settings_ = settingsAt(b, where);
@@ -68,10 +69,11 @@ bool OutlookView::take(const Battle& b, const std::string& key) {
 
 std::string OutlookView::showAndWait(const Battle& b) {
   if (!lawFor_ || lawFor_->nextAnswers() != settings_.nextAnswers()) {
-    law_ = exactNextExchange(settings_.start, settings_.nextAnswers());
+    law_ = arithmetic_.nextExchange(settings_.start, settings_.nextAnswers());
     lawFor_ = settings_;
   }
-  if (settings_.luck && !luck_) luck_ = luckSoFar(b.history != nullptr ? b.history->foughtSoFar() : std::vector<FoughtExchange>{});
+  if (settings_.luck && !luck_)
+    luck_ = arithmetic_.luck(b.history != nullptr ? b.history->foughtSoFar() : std::vector<FoughtExchange>{});
   if (!headingFor_ || !sameContinuation(*headingFor_, settings_)) {
     ContinuationInputs in;
     in.start = workOf(settings_.start);
@@ -80,7 +82,7 @@ std::string OutlookView::showAndWait(const Battle& b) {
     in.ahead = settings_.ahead;
     in.stop = settings_.stop;
     in.runs = settings_.runs;
-    heading_ = std::make_unique<Continuation>(in);
+    heading_ = arithmetic_.heading(in);
     headingFor_ = settings_;
     headingFigures_ = heading_->figures();
   }

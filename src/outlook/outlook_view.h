@@ -15,6 +15,7 @@
 #include "outlook/continuation.h"
 #include "outlook/luck.h"
 #include "outlook/view_answers.h"
+#include "outlook/view_arithmetic.h"
 #include "outlook/view_settings.h"
 #include "terminal/screen.h"
 
@@ -27,7 +28,7 @@ class OutlookView : public QuestionAside {
   // How many continuations are run between two looks at the keyboard.
   static constexpr int kRunsPerStep = 2000;
 
-  explicit OutlookView(Console& console);
+  OutlookView(Console& console, ViewArithmetic& arithmetic);
 
   // Returns on Esc, Enter or Ctrl-O. Ctrl-Z and Ctrl-Y act as at the
   // question beneath: they throw from here, or are refused with the reject
@@ -43,6 +44,7 @@ class OutlookView : public QuestionAside {
   void draw();
 
   Console& console_;
+  ViewArithmetic& arithmetic_;
   Screen screen_;
   ViewSettings settings_;
   std::optional<AnswerQuestions> asking_;
@@ -50,7 +52,7 @@ class OutlookView : public QuestionAside {
   std::optional<ViewSettings> lawFor_;
   CasualtyLaw law_;
   std::optional<BattleLuck> luck_;
-  std::unique_ptr<Continuation> heading_;
+  std::unique_ptr<HeadingRuns> heading_;
   std::optional<ViewSettings> headingFor_;
   ContinuationFigures headingFigures_;
 };

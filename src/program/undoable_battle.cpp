@@ -16,7 +16,7 @@ UndoableBattle::UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock
 void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_);
-    Battle battle{state_, console_, printer, random_, clock_, nullptr, aside_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_};
     try {
       startBattle(battle);
       return;
@@ -28,6 +28,7 @@ void UndoableBattle::play() {
     record_.restartStream();
     console_.restart();
     state_ = BattleState{};
+    history_.clear();
     random_ = RandomGenerator{};
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "battle/battle_state.h"
+#include "battle/exchange_history.h"
 #include "battle/question.h"
 #include "terminal/console.h"
 #include "battle/random_generator.h"
@@ -25,6 +26,7 @@ class UndoableBattle {
   Console& console() { return console_; }
   const BattleState& state() const { return state_; }
   const RandomGenerator& random() const { return random_; }
+  const ExchangeHistory& history() const { return history_; }
   // The view Ctrl-O opens at the exchange loop's questions (null: none).
   void setAside(QuestionAside* aside) { aside_ = aside; }
 
@@ -34,6 +36,7 @@ class UndoableBattle {
   Console console_;
   BattleState state_;
   RandomGenerator random_;
+  ExchangeHistory history_;  // for the view: filled again by every rebuild
   QuestionAside* aside_ = nullptr;
 };
 
