@@ -6,28 +6,33 @@
 
 namespace tarnwick {
 
+void armourAgainst(ExchangeWork& w, int armourSide) {
+  float& percent = w.side(opponentOf(armourSide)).attackPercent;
+  const SideWork& side = w.side(armourSide);
+  if (side.has(4, 'U'))
+    percent = add(percent, 10.0f);
+  else if (side.has(4, 'M'))
+    percent = add(percent, -10.0f);
+  else
+    percent = add(percent, -20.0f);
+}
+
+float varied(float percent, float r1, float r2) { return add(sub(percent, mul(r1, 20.0f)), mul(r2, 10.0f)); }
+
+float finalScale(float working) { return divide(working, 10.0f); }
+
 void armourAndChance(ExchangeWork& w, const Draws& draws) {
   // A side's armour acts on its opponent's percent; side 2's percent is
   // therefore varied first and takes the first two draws.
   for (int armourSide = 1; armourSide <= 2; ++armourSide) {
+    armourAgainst(w, armourSide);
     float& percent = w.side(opponentOf(armourSide)).attackPercent;
-    const SideWork& side = w.side(armourSide);
-    if (side.has(4, 'U'))
-      percent = add(percent, 10.0f);
-    else if (side.has(4, 'M'))
-      percent = add(percent, -10.0f);
-    else
-      percent = add(percent, -20.0f);
-
-    const float r1 = draws.r[2 * (armourSide - 1)];
-    const float r2 = draws.r[2 * (armourSide - 1) + 1];
-    percent = add(sub(percent, mul(r1, 20.0f)), mul(r2, 10.0f));
+    percent = varied(percent, draws.r[2 * (armourSide - 1)], draws.r[2 * (armourSide - 1) + 1]);
   }
 
-  // Only after both variations: the working scale of 100 down to the
-  // percentage of the engaged enemy.
-  w.side(1).attackPercent = divide(w.side(1).attackPercent, 10.0f);
-  w.side(2).attackPercent = divide(w.side(2).attackPercent, 10.0f);
+  // Only after both variations.
+  w.side(1).attackPercent = finalScale(w.side(1).attackPercent);
+  w.side(2).attackPercent = finalScale(w.side(2).attackPercent);
 }
 
 void applyArmourAndChance(Battle& b) {

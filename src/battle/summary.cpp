@@ -39,25 +39,31 @@ float boundCasualties(float casualties, float fighting) {
 
 }  // namespace
 
+float lossesFrom(float opponentFighting, float opponentPercent) {
+  // The product first, then / 100.
+  return divide(mul(opponentFighting, opponentPercent), 100);
+}
+
+SideLosses takeLosses(float strength, float fighting, float losses) {
+  const float bounded = boundCasualties(losses, fighting);
+  // The unrounded losses come off before rounding, so the remaining strength
+  // can be one less than shown strength minus shown casualties.
+  const float remaining = sub(strength, bounded);
+  return {checkedReal(std::floor(bounded)), checkedReal(std::floor(remaining))};
+}
+
 void settleCasualties(ExchangeWork& w) {
   SideWork& one = w.side(1);
   SideWork& two = w.side(2);
-  // Each side's losses are caused by its opponent: product first, then / 100.
-  one.casualties = divide(mul(two.fighting, two.attackPercent), 100);
-  two.casualties = divide(mul(one.fighting, one.attackPercent), 100);
-
-  for (int i = 1; i <= 2; ++i) {
-    SideWork& s = w.side(i);
-    s.casualties = boundCasualties(s.casualties, s.fighting);
-  }
-  // The unrounded losses come off before rounding, so the remaining strength
-  // can be one less than shown strength minus shown casualties.
-  for (int i = 1; i <= 2; ++i) {
-    SideWork& s = w.side(i);
-    s.strength = sub(s.strength, s.casualties);
-    s.casualties = checkedReal(std::floor(s.casualties));
-    s.strength = checkedReal(std::floor(s.strength));
-  }
+  // Each side's losses are caused by its opponent.
+  const float losses1 = lossesFrom(two.fighting, two.attackPercent);
+  const float losses2 = lossesFrom(one.fighting, one.attackPercent);
+  const SideLosses settled1 = takeLosses(one.strength, one.fighting, losses1);
+  const SideLosses settled2 = takeLosses(two.strength, two.fighting, losses2);
+  one.casualties = settled1.casualties;
+  one.strength = settled1.remaining;
+  two.casualties = settled2.casualties;
+  two.strength = settled2.remaining;
 }
 
 void showSummary(Battle& b) {

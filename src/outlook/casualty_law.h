@@ -25,14 +25,17 @@ struct SideLaw {
   // 1 - faultProbability. Equal casualties may come with two remainders
   // (the loss comes off before rounding), so a value may have two points.
   std::vector<LawPoint> points;
+  double faultProbability = 0;    // this side's losses overflow
   double mean = 0;                // of casualties, outcomes without a fault
   std::array<float, 3> casualtiesAt{};  // 5th, 50th and 95th percentile
   std::array<float, 3> remainingAt{};   // strength remaining at those outcomes
 
   // Probability of exactly these casualties (summed over remainders).
   double probabilityOf(float casualties) const;
-  // Below and at a value: for the luck percentile.
+  // Of casualties below a value.
   double probabilityBelow(float casualties) const;
+  // Mass of the points: 1 - faultProbability.
+  double total() const;
 };
 
 inline constexpr std::array<double, 3> kPercentiles{0.05, 0.50, 0.95};

@@ -28,8 +28,8 @@ void UndoableBattle::play() {
     record_.restartStream();
     console_.restart();
     state_ = BattleState{};
-    history_.clear();
     random_ = RandomGenerator{};
+    history_.clear();
   }
 }
 
