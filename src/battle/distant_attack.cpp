@@ -16,12 +16,11 @@ namespace {
 // Reads keys until one of `accepted` (one-character answers) arrives; any
 // other key, a special key included, is ignored without a word.
 const std::string& waitForOneOf(Battle& b, std::initializer_list<const char*> accepted) {
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
+  return ask(b, QuestionPlace::InExchange, [&](const std::string& key) {
     for (const char* a : accepted)
-      if (key == a) return key;
-  }
+      if (key == a) return true;
+    return false;
+  });
 }
 
 void addToPercent(ExchangeWork& w, float amount) {

@@ -27,8 +27,7 @@ SideAnswer& slotOf(CloseAnswers& answers, Question q) {
 // The infantry charge takes the first key, whatever it is.
 SideAnswer askAnyKey(Battle& b, const char* prompt) {
   b.console.writeLine(prompt);
-  b.console.questionAsked();
-  const std::string& key = waitForKey(b);
+  const std::string& key = ask(b, QuestionPlace::InExchange, anyKey);
   if (key == "1") return SideAnswer::Side1;
   if (key == "2") return SideAnswer::Side2;
   if (key == "B" || key == "b") return SideAnswer::Both;
@@ -49,14 +48,13 @@ SideAnswer answerOf(Named named) {
 
 Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
   b.console.writeLine(prompt);
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
-    if (key == "1") return Named::Side1;
-    if (key == "2") return Named::Side2;
-    if (key == "N" || key == "n") return Named::Neither;
-    if (acceptBoth && (key == "B" || key == "b")) return Named::Both;
-  }
+  const std::string& key = ask(b, QuestionPlace::InExchange, [&](const std::string& k) {
+    return k == "1" || k == "2" || isLetter(k, 'N') || (acceptBoth && isLetter(k, 'B'));
+  });
+  if (key == "1") return Named::Side1;
+  if (key == "2") return Named::Side2;
+  if (isLetter(key, 'N')) return Named::Neither;
+  return Named::Both;
 }
 
 Matchup matchupOf(const ExchangeWork& w) {

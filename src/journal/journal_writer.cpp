@@ -182,6 +182,8 @@ void JournalWriter::undo() { record("undo"); }
 
 void JournalWriter::redo() { record("redo"); }
 
+void JournalWriter::outlook() { record("view"); }
+
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);
   record("time " + journal::timeText(t));

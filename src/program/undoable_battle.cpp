@@ -16,7 +16,7 @@ UndoableBattle::UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock
 void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_);
-    Battle battle{state_, console_, printer, random_, clock_, &history_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_};
     try {
       startBattle(battle);
       return;

@@ -6,6 +6,7 @@
 
 #include "battle/battle_state.h"
 #include "battle/exchange_history.h"
+#include "battle/question.h"
 #include "terminal/console.h"
 #include "battle/random_generator.h"
 
@@ -26,6 +27,8 @@ class UndoableBattle {
   const BattleState& state() const { return state_; }
   const RandomGenerator& random() const { return random_; }
   const ExchangeHistory& history() const { return history_; }
+  // The view Ctrl-O opens at the exchange loop's questions (null: none).
+  void setAside(QuestionAside* aside) { aside_ = aside; }
 
  private:
   JournaledClock& clock_;
@@ -33,7 +36,8 @@ class UndoableBattle {
   Console console_;
   BattleState state_;
   RandomGenerator random_;
-  ExchangeHistory history_;
+  ExchangeHistory history_;  // for the view: filled again by every rebuild
+  QuestionAside* aside_ = nullptr;
 };
 
 }  // namespace tarnwick

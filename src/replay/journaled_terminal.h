@@ -33,6 +33,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   void bell() override;
 
   bool replaying() const { return replaying_; }
+  bool replayedKeyNext() const override { return replaying_ && next_ < replayed_.size(); }
   // The run ends: a replay whose own keys ended it (E, a break, a fault of
   // the arithmetic) ends as the live run did, its screen shown and all it
   // printed delivered, before the journal may be marked finished. Throws the

@@ -36,9 +36,13 @@ class UndoableTerminal : public TerminalBackend {
   void pause(double seconds) override;
   void bell() override;
 
+  // Ctrl-Z and Ctrl-Y (as the journaled terminal hands them on) take back
+  // or give back an answer, throwing Rebuild; with nothing to take or give
+  // back they come out as keys::refused.
   void questionAsked(bool lineEntry) override;
-  bool takeBack() override;
-  bool giveBack() override;
+  std::string waitAsideKey() override;
+  std::string pollAsideKey() override;
+  bool replayedKeyNext() const override;
 
   // How many keys the answers that stand (and the answer in hand) took.
   std::size_t standing() const { return keys_.size(); }
@@ -59,7 +63,12 @@ class UndoableTerminal : public TerminalBackend {
   static std::string unpacked(Key key);
 
   bool nextStanding(std::string& key);
-  void take(const std::string& key);
+  // What a key from the journaled terminal stands for here: an undo or redo
+  // is carried out (or refused), any other key joins the answers when
+  // `answer`.
+  std::string take(std::string key, bool answer);
+  bool takeBack();
+  bool giveBack();
   void surface();
   [[noreturn]] void rebuild();
 

@@ -147,7 +147,7 @@ Outcome playPlain(const std::vector<std::string>& keys, int width, bool file) {
   Console console(backend, clock, width);
   Printer printer(device);
   RandomGenerator random;
-  Battle battle{state, console, printer, random, clock};
+  Battle battle{state, console, printer, random, clock, nullptr};
   bool ended = playToEnd([&] { startBattle(battle); });
   return outcomeOf(state, console, random, backend, device.bytes, ended);
 }

@@ -21,6 +21,7 @@
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
 #include "support/fake_terminal.h"
+#include "journal/journal_commands.h"
 #include "terminal/keys.h"
 #include "terminal/screen.h"
 
@@ -36,9 +37,9 @@ std::vector<std::string> keysOf(const std::string& typed) {
   std::vector<std::string> out;
   for (char c : typed) {
     if (c == keys::kCtrlZ) {
-      out.push_back(keys::special(keys::kUndo));
+      out.push_back(keys::special(commands::kUndo));
     } else if (c == keys::kCtrlY) {
-      out.push_back(keys::special(keys::kRedo));
+      out.push_back(keys::special(commands::kRedo));
     } else {
       out.emplace_back(1, c);
     }
