@@ -4,27 +4,6 @@
 
 namespace tarnwick {
 
-bool names(SideAnswer answer, int side) {
-  switch (answer) {
-    case SideAnswer::Side1: return side == 1;
-    case SideAnswer::Side2: return side == 2;
-    case SideAnswer::Both: return true;
-    case SideAnswer::Neither:
-    case SideAnswer::Unanswered: return false;
-  }
-  return false;
-}
-
-void gain(ExchangeWork& w, int side, float amount) {
-  float& percent = w.side(side).attackPercent;
-  percent = add(percent, amount);
-}
-
-void giveNamed(ExchangeWork& w, SideAnswer answer, float amount) {
-  for (int side = 1; side <= 2; ++side)
-    if (names(answer, side)) gain(w, side, amount);
-}
-
 void rewardFewerLosses(ExchangeWork& w) {
   if (w.subMeleeCount > 2) {
     gain(w, 1, w.modifierBonus);

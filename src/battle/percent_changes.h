@@ -3,14 +3,25 @@
 
 #include "battle/exchange.h"
 #include "battle/exchange_answers.h"
+#include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 
-bool names(SideAnswer answer, int side);
+// Inline: the outlook's continuations run them millions of times.
+inline bool names(SideAnswer answer, int side) {
+  return answer == SideAnswer::Both || (answer == SideAnswer::Side1 && side == 1) ||
+         (answer == SideAnswer::Side2 && side == 2);
+}
 // Adds amount (negative to take away) to the side's attack percent.
-void gain(ExchangeWork& w, int side, float amount);
+inline void gain(ExchangeWork& w, int side, float amount) {
+  float& percent = w.side(side).attackPercent;
+  percent = add(percent, amount);
+}
 // Gives amount to each side the answer names.
-void giveNamed(ExchangeWork& w, SideAnswer answer, float amount);
+inline void giveNamed(ExchangeWork& w, SideAnswer answer, float amount) {
+  for (int side = 1; side <= 2; ++side)
+    if (names(answer, side)) gain(w, side, amount);
+}
 // The side that lost fewer men in the previous exchange gains modifierBonus;
 // from the third sub-melee on, both do, whatever the losses.
 void rewardFewerLosses(ExchangeWork& w);
