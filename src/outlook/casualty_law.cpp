@@ -45,44 +45,56 @@ struct Piece {
   Settled settled;
 };
 
-// The opponent's percent runs over [lo, hi]; each side's summary is monotone
-// in it, so an interval whose two ends settle alike settles alike
-// throughout, and only the steps need finding.
-void findPieces(const std::function<Settled(float)>& settle, int64_t lo, int64_t hi, Settled atLo, Settled atHi,
-                std::vector<Piece>& out) {
-  if (atLo == atHi) {
-    if (!out.empty() && out.back().settled == atLo && out.back().to + 1 == lo)
-      out.back().to = hi;
-    else
-      out.push_back({lo, hi, atLo});
-    return;
-  }
-  if (hi == lo + 1) {
-    findPieces(settle, lo, lo, atLo, atLo, out);
-    findPieces(settle, hi, hi, atHi, atHi, out);
-    return;
-  }
-  const int64_t mid = lo + (hi - lo) / 2;
-  const Settled atMid = settle(floatOf(mid));
-  findPieces(settle, lo, mid, atLo, atMid, out);
-  findPieces(settle, mid, hi, atMid, atHi, out);
-}
+// Points lo..hi stand for draws or for percents in their order; a side's
+// summary is monotone in them, so the points settle alike in runs and only
+// the ends of the runs need finding. Runs next to each other are about as
+// long: each end is looked for around where the last run's length puts it,
+// then halved down to the point.
+using Settle = std::function<Settled(int64_t)>;
 
-// Pieces overlap at their shared ends (mid is in both halves): merge them.
-std::vector<Piece> pieceLaw(const std::function<Settled(float)>& settle, float lo, float hi) {
-  std::vector<Piece> raw;
-  const int64_t a = orderOf(lo), b = orderOf(hi);
-  findPieces(settle, a, b, settle(lo), settle(hi), raw);
-  std::vector<Piece> merged;
-  for (Piece p : raw) {
-    if (!merged.empty() && p.from <= merged.back().to) p.from = merged.back().to + 1;
-    if (p.from > p.to) continue;
-    if (!merged.empty() && merged.back().settled == p.settled && merged.back().to + 1 == p.from)
-      merged.back().to = p.to;
-    else
-      merged.push_back(p);
+std::vector<Piece> pieceLaw(const Settle& settle, int64_t lo, int64_t hi) {
+  std::vector<Piece> pieces;
+  int64_t from = lo;
+  int64_t length = 1;
+  while (from <= hi) {
+    const Settled here = settle(from);
+    // Last point known to settle as `from` does, and a point known not to
+    // (hi + 1 stands for beyond the end).
+    int64_t same = from, other = hi + 1;
+    const int64_t slack = length / 64 + 1;
+    const int64_t guess = from + length - 1 - slack;
+    if (guess > same && guess <= hi) {
+      if (settle(guess) == here)
+        same = guess;
+      else
+        other = guess;
+    }
+    if (other == hi + 1) {
+      // Forward in growing steps until a point settles otherwise.
+      for (int64_t step = 2 * slack;; step *= 2) {
+        const int64_t probe = std::min(hi, same + step);
+        if (probe == same) break;
+        if (settle(probe) == here) {
+          same = probe;
+          if (probe == hi) break;
+        } else {
+          other = probe;
+          break;
+        }
+      }
+    }
+    while (other - same > 1) {
+      const int64_t mid = same + (other - same) / 2;
+      if (settle(mid) == here)
+        same = mid;
+      else
+        other = mid;
+    }
+    pieces.push_back({from, same, here});
+    length = same - from + 1;
+    from = same + 1;
   }
-  return merged;
+  return pieces;
 }
 
 Settled settleFor(float strength, float fighting, float opponentFighting, float q) {
@@ -99,9 +111,9 @@ Settled settleFor(float strength, float fighting, float opponentFighting, float 
 SideLaw lawOf(const ExchangeWork& w, int s, float lo, float hi, const std::function<double(float)>& atLeast) {
   const SideWork& own = w.side(s);
   const SideWork& opponent = w.side(opponentOf(s));
-  auto settle = [&](float q) { return settleFor(own.strength, own.fighting, opponent.fighting, q); };
+  auto settle = [&](int64_t order) { return settleFor(own.strength, own.fighting, opponent.fighting, floatOf(order)); };
   SideLaw law;
-  for (const Piece& p : pieceLaw(settle, lo, hi)) {
+  for (const Piece& p : pieceLaw(settle, orderOf(lo), orderOf(hi))) {
     const double mass = atLeast(floatOf(p.from)) - (p.to == orderOf(hi) ? 0.0 : atLeast(floatOf(p.to + 1)));
     if (mass <= 0) continue;
     if (p.settled.fault)
@@ -163,24 +175,23 @@ CasualtyLaw distantLaw(const ExchangeWork& w) {
   law.kind = ExchangeKind::Distant;
   const int attacker = w.attacker;
   const int defender = opponentOf(attacker);
-  auto percentFor = [&](int64_t k) {
+  const SideWork& target = w.side(defender);
+  const SideWork& shooters = w.side(attacker);
+  // One draw: the target's losses are monotone in it, so the steps are
+  // found on the draws themselves and each piece counts its draws.
+  auto settle = [&](int64_t k) {
     ExchangeWork v = w;
     distantChance(v, drawValue(k));
-    return v.side(attacker).attackPercent;
+    return settleFor(target.strength, target.fighting, shooters.fighting, v.side(attacker).attackPercent);
   };
-  // The percent falls as the draw grows: count the draws that reach q.
-  auto atLeast = [&](float q) {
-    int64_t lo = 0, hi = kGrid;  // the first draw below q is in [lo, hi]
-    while (lo < hi) {
-      const int64_t mid = lo + (hi - lo) / 2;
-      if (percentFor(mid) < q)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return static_cast<double>(lo) / static_cast<double>(kGrid);
-  };
-  law.sides[defender] = lawOf(w, defender, percentFor(kGrid - 1), percentFor(0), atLeast);
+  SideLaw& side = law.sides[defender];
+  for (const Piece& p : pieceLaw(settle, 0, kGrid - 1)) {
+    const double mass = static_cast<double>(p.to - p.from + 1) / static_cast<double>(kGrid);
+    if (p.settled.fault)
+      side.faultProbability += mass;
+    else
+      side.points.push_back({p.settled.casualties, p.settled.remaining, mass});
+  }
   law.sides[attacker] = certain(w, attacker);
   return law;
 }

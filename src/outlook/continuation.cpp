@@ -1,11 +1,14 @@
 #include "outlook/continuation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace tarnwick {
 
 namespace {
+
+constexpr int kBatch = 16;
 
 uint64_t splitMix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -88,49 +91,80 @@ Continuation::Continuation(const ContinuationInputs& inputs) : inputs_(inputs), 
 }
 
 bool Continuation::step(int maxRuns) {
-  for (int i = 0; i < maxRuns && runsDone_ < inputs_.runs; ++i) runOne(runsDone_++);
+  while (maxRuns > 0 && runsDone_ < inputs_.runs) {
+    const int count = std::min({maxRuns, inputs_.runs - runsDone_, kBatch});
+    runBatch(runsDone_, count);
+    runsDone_ += count;
+    maxRuns -= count;
+  }
   return done();
 }
 
-void Continuation::runOne(int64_t run) {
-  uint64_t stream = seed_ ^ (static_cast<uint64_t>(run) * 0xD1B54A32D192ED03ull);
-  splitMix(stream);
-  ExchangeWork w = inputs_.start;
+void Continuation::runBatch(int64_t first, int count) {
+  struct Run {
+    uint64_t stream;
+    ExchangeWork w;
+    bool going = true;
+    bool fault = false;
+    std::array<bool, 3> fell{};
+    int at = 0;
+  };
+  std::array<Run, kBatch> runs;
+  for (int j = 0; j < count; ++j) {
+    Run& r = runs[j];
+    r.stream = seed_ ^ (static_cast<uint64_t>(first + j) * 0xD1B54A32D192ED03ull);
+    splitMix(r.stream);
+    r.w = inputs_.start;
+    r.at = inputs_.ahead + 1;
+  }
   const double kept = shareKept(inputs_.stop);
   const std::array<double, 3> floorOf{0, kept * inputs_.start.side(1).strength, kept * inputs_.start.side(2).strength};
-  std::array<bool, 3> fell{};
-  int at = inputs_.ahead + 1;
-  for (int i = 1; i <= inputs_.ahead; ++i) {
+  for (int i = 1, going = count; i <= inputs_.ahead && going > 0; ++i) {
     const ExchangeAnswers& answers = i == 1 ? inputs_.next : inputs_.later;
-    Draws draws;
-    // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
-    for (int d = 0; d < drawsTaken(answers.kind); ++d)
-      draws.r[d] = static_cast<float>(splitMix(stream) >> 40) * (1.0f / 16777216.0f);
-    const ExchangeOutcome out = resolveExchange(w, answers, draws);
-    if (out.fault) {
-      ++faults_;
-      return;
-    }
-    w = out.after;
-    if (inputs_.stop == StopRule::Defeat) {
-      // As the program's defeat: side 1 first, and only one side.
-      if (w.side(1).strength == 0)
-        fell[1] = true;
-      else if (w.side(2).strength == 0)
-        fell[2] = true;
-    } else {
-      for (int s = 1; s <= 2; ++s) fell[s] = w.side(s).strength < floorOf[s];
-    }
-    if (fell[1] || fell[2]) {
-      at = i;
-      break;
+    const int taken = drawsTaken(answers.kind);
+    for (int j = 0; j < count; ++j) {
+      Run& r = runs[j];
+      if (!r.going) continue;
+      Draws draws;
+      // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
+      for (int d = 0; d < taken; ++d) draws.r[d] = static_cast<float>(splitMix(r.stream) >> 40) * (1.0f / 16777216.0f);
+      const ExchangeOutcome out = resolveExchange(r.w, answers, draws);
+      if (out.fault) {
+        r.fault = true;
+        r.going = false;
+        --going;
+        continue;
+      }
+      r.w = out.after;
+      const ExchangeWork& w = r.w;
+      if (inputs_.stop == StopRule::Defeat) {
+        // As the program's defeat: side 1 first, and only one side.
+        if (w.side(1).strength == 0)
+          r.fell[1] = true;
+        else if (w.side(2).strength == 0)
+          r.fell[2] = true;
+      } else {
+        for (int s = 1; s <= 2; ++s) r.fell[s] = w.side(s).strength < floorOf[s];
+      }
+      if (r.fell[1] || r.fell[2]) {
+        r.at = i;
+        r.going = false;
+        --going;
+      }
     }
   }
-  for (int s = 1; s <= 2; ++s) {
-    ++fallsAt_[s][static_cast<std::size_t>(fell[s] ? at : inputs_.ahead + 1)];
-    const double left = w.side(s).strength;
-    remainingSum_[s] += left;
-    remainingSquares_[s] += left * left;
+  for (int j = 0; j < count; ++j) {
+    const Run& r = runs[j];
+    if (r.fault) {
+      ++faults_;
+      continue;
+    }
+    for (int s = 1; s <= 2; ++s) {
+      ++fallsAt_[s][static_cast<std::size_t>(r.fell[s] ? r.at : inputs_.ahead + 1)];
+      const double left = r.w.side(s).strength;
+      remainingSum_[s] += left;
+      remainingSquares_[s] += left * left;
+    }
   }
 }
 

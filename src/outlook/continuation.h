@@ -65,7 +65,10 @@ class Continuation {
   const ContinuationInputs& inputs() const { return inputs_; }
 
  private:
-  void runOne(int64_t run);
+  // Runs first .. first + count - 1 side by side, exchange by exchange:
+  // independent runs interleaved keep the processor busy while each waits
+  // on its own chain of divisions.
+  void runBatch(int64_t first, int count);
 
   ContinuationInputs inputs_;
   uint64_t seed_;
