@@ -1,5 +1,7 @@
 #include "outlook/outlook_view.h"
 
+#include <algorithm>
+
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
 #include "journal/journal_commands.h"
@@ -91,7 +93,7 @@ std::string OutlookView::showAndWait(const Battle& b) {
   for (int steps = 1; !heading_->done(); ++steps) {
     std::string key = terminal.pollAsideKey();
     if (!key.empty()) return key;
-    heading_->step(kRunsPerStep);
+    heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
     headingFigures_ = heading_->figures();
     if (steps % kStepsPerFrame == 0 || heading_->done()) draw();
   }

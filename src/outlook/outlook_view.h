@@ -25,8 +25,9 @@ class Console;
 
 class OutlookView : public QuestionAside {
  public:
-  // How many continuations are run between two looks at the keyboard.
-  static constexpr int kRunsPerStep = 2000;
+  // About how many exchanges are fought between two looks at the keyboard:
+  // a few milliseconds' work, so that a key is answered well within 20 ms.
+  static constexpr int kExchangesPerStep = 40000;
 
   OutlookView(Console& console, ViewArithmetic& arithmetic);
 

@@ -153,8 +153,9 @@ std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationF
   return out;
 }
 
-std::vector<std::string> chartBlock(const ViewSettings& v, const CasualtyLaw& law, int rows) {
-  std::vector<std::string> out;
+std::string chartTitle(const ViewSettings& v) { return format("Side %d's losses, chance of each", v.chartSide); }
+
+std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room) {
   const SideLaw& side = law.sides[v.chartSide];
   // Each value once (a value may come with two remainders).
   std::vector<std::pair<float, double>> values;
@@ -164,17 +165,15 @@ std::vector<std::string> chartBlock(const ViewSettings& v, const CasualtyLaw& la
     else
       values.push_back({p.casualties, p.probability});
   }
-  const int room = std::max(1, rows - 1);
-  const std::size_t perRow = (values.size() + room - 1) / static_cast<std::size_t>(room);
-  out.push_back(format("Side %d's losses, chance of each", v.chartSide) +
-                std::string(perRow > 1 ? " (grouped)" : ""));
+  // Every value has a bar of its own where they fit; else neighbours share one.
+  const std::size_t perBar = std::max<std::size_t>(1, (values.size() + room - 1) / static_cast<std::size_t>(std::max(1, room)));
   struct Bar {
     std::string label;
     double p;
   };
   std::vector<Bar> bars;
-  for (std::size_t i = 0; i < values.size(); i += std::max<std::size_t>(perRow, 1)) {
-    std::size_t end = std::min(values.size(), i + std::max<std::size_t>(perRow, 1));
+  for (std::size_t i = 0; i < values.size(); i += perBar) {
+    const std::size_t end = std::min(values.size(), i + perBar);
     double p = 0;
     for (std::size_t j = i; j < end; ++j) p += values[j].second;
     std::string label = figure(values[i].first);
@@ -182,14 +181,16 @@ std::vector<std::string> chartBlock(const ViewSettings& v, const CasualtyLaw& la
     bars.push_back({label, p});
   }
   double top = 0;
-  for (const Bar& b : bars) top = std::max(top, b.p);
   std::size_t labelWidth = 0;
-  for (const Bar& b : bars) labelWidth = std::max(labelWidth, b.label.size());
   for (const Bar& b : bars) {
-    std::string line = std::string(labelWidth - b.label.size(), ' ') + b.label + " " + format("%5s", percentText(b.p).c_str()) + " ";
-    const int room = kBlockWidth - static_cast<int>(line.size());
-    const int length = top > 0 ? static_cast<int>(std::lround(room * (b.p / top))) : 0;
-    out.push_back(line + std::string(std::max(0, length), '#'));
+    top = std::max(top, b.p);
+    labelWidth = std::max(labelWidth, b.label.size());
+  }
+  std::vector<std::string> out;
+  for (const Bar& b : bars) {
+    std::string line = std::string(labelWidth - b.label.size(), ' ') + b.label + " " + format("%6s", percentText(b.p).c_str()) + " ";
+    const int length = top > 0 ? static_cast<int>(std::lround((kBlockWidth - static_cast<int>(line.size())) * (b.p / top))) : 0;
+    out.push_back(line + std::string(static_cast<std::size_t>(std::max(0, length)), '#'));
   }
   return out;
 }
@@ -197,9 +198,9 @@ std::vector<std::string> chartBlock(const ViewSettings& v, const CasualtyLaw& la
 std::vector<std::string> luckBlock(const BattleLuck& luck, int rows) {
   std::vector<std::string> out;
   out.push_back("LUCK SO FAR: dealt / expected / luck");
-  out.push_back("Exch   Side 1            Side 2");
+  out.push_back("Exch Side 1 dealt       Side 2 dealt");
   auto cell = [](const SideLuck& l) {
-    return format("%6s %6.1f %3.0f", figure(l.dealt).c_str(), l.expected, l.percentile);
+    return format("%5s %5.1f %3.0f", figure(l.dealt).c_str(), l.expected, l.percentile);
   };
   const int room = std::max(0, rows - 6);
   const std::size_t n = luck.exchanges.size();
@@ -229,27 +230,38 @@ void drawView(Screen& screen, const ViewFrame& f) {
   screen.clear();
   const ViewSettings& v = *f.settings;
   const int width = screen.width();
+  const bool wide = width >= 80;
   const int last = Screen::kTextRows - 1;  // row 24 holds the keys
-  put(screen, 1, 1, width >= 80 ? "OUTLOOK -- the battle is not changed by anything here" : "OUTLOOK (changes nothing)");
+  put(screen, 1, 1, wide ? "OUTLOOK -- the battle is not changed by anything here" : "OUTLOOK (changes nothing)");
   std::vector<std::string> asking;
   if (f.asking != nullptr) {
     asking = wrapped(f.asking, width - 1);
     asking.push_back("(Esc keeps the answers)");
   }
-  const int askRows = static_cast<int>(asking.size());
-  int bottom = last - askRows;
+  const int bottom = last - static_cast<int>(asking.size());
   if (v.luck && f.luck != nullptr) {
     putBlock(screen, 3, 1, luckBlock(*f.luck, bottom - 2), bottom);
-  } else if (width >= 80) {
-    int row = putBlock(screen, 3, 1, nextExchangeBlock(v, *f.law), bottom);
-    putBlock(screen, 3, 42, headingBlock(v, f.heading), bottom);
-    putBlock(screen, row + 1, 1, chartBlock(v, *f.law, bottom - row), bottom);
   } else {
-    int row = putBlock(screen, 2, 1, nextExchangeBlock(v, *f.law), bottom);
-    row = putBlock(screen, row, 1, headingBlock(v, f.heading), bottom);
-    putBlock(screen, row, 1, chartBlock(v, *f.law, bottom - row + 1), bottom);
+    int row;
+    if (wide) {
+      row = std::max(putBlock(screen, 3, 1, nextExchangeBlock(v, *f.law), bottom),
+                     putBlock(screen, 3, 42, headingBlock(v, f.heading), bottom));
+      ++row;
+    } else {
+      row = putBlock(screen, 2, 1, nextExchangeBlock(v, *f.law), bottom);
+      row = putBlock(screen, row, 1, headingBlock(v, f.heading), bottom);
+    }
+    if (row <= bottom) {
+      put(screen, row++, 1, chartTitle(v));
+      const int rows = bottom - row + 1;
+      const int columns = wide ? 2 : 1;
+      std::vector<std::string> bars = chartBars(v, *f.law, rows * columns);
+      const int perColumn = static_cast<int>(bars.size() + columns - 1) / columns;
+      for (int i = 0; i < static_cast<int>(bars.size()); ++i)
+        put(screen, row + i % std::max(1, perColumn), i < perColumn ? 1 : 42, bars[static_cast<std::size_t>(i)]);
+    }
   }
-  putBlock(screen, last - askRows + 1, 1, asking, last);
+  putBlock(screen, last - static_cast<int>(asking.size()) + 1, 1, asking, last);
   put(screen, Screen::kTextRows, 1, keysLine(width));
 }
 

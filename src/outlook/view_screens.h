@@ -29,7 +29,9 @@ void drawView(Screen& screen, const ViewFrame& frame);
 // Pieces of the frame, for the tests.
 std::vector<std::string> nextExchangeBlock(const ViewSettings& v, const CasualtyLaw& law);
 std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationFigures* f);
-std::vector<std::string> chartBlock(const ViewSettings& v, const CasualtyLaw& law, int rows);
+std::string chartTitle(const ViewSettings& v);
+// One bar a value, or neighbouring values sharing one where more than `room`.
+std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room);
 std::vector<std::string> luckBlock(const BattleLuck& luck, int rows);
 std::string keysLine(int width);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -408,6 +409,146 @@ TEST(OutlookOpening, OpensAtTheDefeatsAnyKey) {
   for (int i = 0; i < 8; ++i) keys = join({keys, {"c", "n", "n", "n", "n", " ", kOpen, " "}});
   ProgramRun(keys).play(nullptr, nullptr, &probe);
   EXPECT_NE(std::find(probe.places.begin(), probe.places.end(), QuestionPlace::Defeat), probe.places.end());
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+const Keys kSetUp = {" ", "n", "A", "\r", "1", "0", "0", "\r", "i", "c", "y", "m",
+                     "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+
+ExchangeAnswers closeAllN() {
+  ExchangeAnswers a;
+  a.close = {SideAnswer::Neither, SideAnswer::Neither, SideAnswer::Neither, SideAnswer::Neither};
+  return withDefaults(a);
+}
+
+// What the view takes for the next exchange, opened at each kind of question.
+TEST(OutlookNextExchange, IsTakenFromTheQuestionTheViewIsOpenedAt) {
+  ExchangeAnswers distant2;
+  distant2.kind = ExchangeKind::Distant;
+  distant2.distant = {2, Range::Beyond, YesNo::Yes};
+  ExchangeAnswers spear1 = closeAllN();
+  spear1.close.longSpear = SideAnswer::Side1;
+  spear1.close.charge = SideAnswer::Both;
+  struct Case {
+    const char* where;
+    Keys keys;
+    ExchangeAnswers answers;
+  };
+  const std::vector<Case> cases = {
+      {"before the first exchange", kSetUp, closeAllN()},
+      {"inside the first, nothing answered", join({kSetUp, {"d"}}), withDefaults({ExchangeKind::Distant, {}, {}})},
+      {"inside, attacker answered", join({kSetUp, {"d", "2"}}),
+       withDefaults({ExchangeKind::Distant, {2, Range::Unanswered, YesNo::Unanswered}, {}})},
+      {"at the results", join({kSetUp, {"d", "2", "b", "y"}}), distant2},
+      {"at the end question", join({kSetUp, {"d", "2", "b", "y", " "}}), distant2},
+      {"at the next exchange question", join({kSetUp, {"d", "2", "b", "y", " ", "x"}}), distant2},
+      {"inside a close one, the charge answered", join({kSetUp, {"d", "2", "b", "y", " ", "x", "c", "1", "b"}}),
+       spear1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ProgramRun run(join({c.keys, {kOpen}}));
+    run.play();
+    ASSERT_EQ(run.arithmetic.laws, 1);
+    // Every answer not given yet taken as the least eventful one.
+    const ExchangeAnswers want = withDefaults(c.answers);
+    EXPECT_EQ(run.arithmetic.lastAnswers, want);
+    EXPECT_EQ(run.arithmetic.lastInputs.next, want);
+    EXPECT_EQ(run.arithmetic.lastInputs.later, want) << "those after are of the same kind at first";
+  }
+  // Inside an exchange and at its results, from the state as it began.
+  ProgramRun atResults(join({kSetUp, {"d", "2", "b", "y", kOpen}}));
+  atResults.play();
+  ProgramRun atQuestion(join({kSetUp, {kOpen}}));
+  atQuestion.play();
+  EXPECT_EQ(atResults.arithmetic.lastInputs.start.side(1).attackPercent,
+            atQuestion.arithmetic.lastInputs.start.side(1).attackPercent);
+  EXPECT_EQ(atResults.arithmetic.lastInputs.start.side(2).strength, 120.0f);
+}
+
+TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
+  struct Case {
+    Keys keys;
+    std::function<void(const ContinuationInputs&, const ExchangeAnswers&)> check;
+  };
+  const std::vector<Case> cases = {
+      {{"d"}, [](const ContinuationInputs& in, const ExchangeAnswers& law) {
+         EXPECT_EQ(law.kind, ExchangeKind::Distant);
+         EXPECT_EQ(in.next.kind, ExchangeKind::Distant);
+         EXPECT_EQ(in.later.kind, ExchangeKind::Close) << "D sets the next exchange only";
+       }},
+      {{"d", "C"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.next.kind, ExchangeKind::Close); }},
+      {{"t"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         EXPECT_EQ(in.later.kind, ExchangeKind::Distant);
+         EXPECT_EQ(in.next.kind, ExchangeKind::Close);
+       }},
+      {{"+", "+", "+"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 23); }},
+      {Keys(30, "-"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
+      {Keys(90, "+"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
+      {{"s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below75); }},
+      {{"s", "S", "s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below25); }},
+      {{"s", "S", "s", "s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Defeat); }},
+      {{"r"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.runs, 1000000); }},
+      {{"r", "R"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.runs, 10000); }},
+      {{"d", "a", "2", "x", "b", "n"}, [](const ContinuationInputs& in, const ExchangeAnswers& law) {
+         const DistantAnswers want{2, Range::Beyond, YesNo::No};
+         EXPECT_EQ(in.next.distant, want);
+         EXPECT_EQ(law.distant, want);
+       }},
+      {{"d", "a", "2", "b", kEsc}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         EXPECT_EQ(in.next.distant, withDefaults({ExchangeKind::Distant, {}, {}}).distant) << "Esc keeps the answers";
+       }},
+      {{"m", "1", "B", "2", "1"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         const CloseAnswers want{SideAnswer::Side1, SideAnswer::Both, SideAnswer::Side2, SideAnswer::Side1};
+         EXPECT_EQ(in.next.close, want);
+         EXPECT_EQ(in.later.close, want) << "the answers are held for those after";
+       }},
+      {{"m", "x", "1", "\r", "2", "b", "N"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         // The infantry charge takes any key, Enter a "neither"; rear takes no B.
+         const CloseAnswers want{SideAnswer::Side1, SideAnswer::Neither, SideAnswer::Side2, SideAnswer::Neither};
+         EXPECT_EQ(in.next.close, want);
+       }},
+      {{"h", "l", "q", "z", "7", keys::special(keys::kUp)}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         EXPECT_EQ(in.ahead, 20) << "the chart, the luck pane and unused keys change nothing computed";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keys " + std::to_string(c.keys.size()) + " from " + c.keys[0]);
+    ProgramRun run(join({kSetUp, {kOpen}, c.keys}));
+    Outcome o = run.play();
+    c.check(run.arithmetic.lastInputs, run.arithmetic.lastAnswers);
+    EXPECT_NE(o.screen.find("Is the attack D)istant or C)lose?"), std::string::npos) << "the battle's own screen is kept";
+  }
+}
+
+TEST(OutlookKeys, EscEnterAndCtrlOCloseAndTheBattleGoesOn) {
+  for (const std::string& closer : {kEsc, std::string("\r"), kOpen}) {
+    Keys after = {"d", "1", "u", "y", " "};
+    ProgramRun run(join({kSetUp, {kOpen, "+", "l", closer}, after}));
+    EXPECT_EQ(run.play(), play(join({kSetUp, after})));
+    EXPECT_EQ(run.arithmetic.lucks, 1) << "the luck pane was shown";
+  }
+}
+
+// Runs go a step at a time, and a key already waiting is taken before the
+// next step: a key pressed while they compute is answered at once.
+TEST(OutlookSteps, AKeyWaitingIsTakenBeforeAnotherStep) {
+  ProgramRun busy(join({kSetUp, {kOpen, "+", "+", kEsc}}));
+  busy.arithmetic.stepsPerRun = 1000;
+  busy.play();
+  EXPECT_EQ(busy.arithmetic.headings, 3) << "each new setting starts the runs again";
+  EXPECT_EQ(busy.arithmetic.steps, 0);
+
+  ProgramRun idle(join({kSetUp, {kOpen}}));
+  idle.arithmetic.stepsPerRun = 1000;
+  idle.play();
+  EXPECT_EQ(idle.arithmetic.steps, 1000) << "with no key, the runs go on to the end";
+  EXPECT_EQ(idle.arithmetic.headings, 1);
 }
 
 }  // namespace
