@@ -25,10 +25,7 @@ ExchangeAnswers withDefaults(ExchangeAnswers a) {
   return a;
 }
 
-ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswers& given, const Draws& draws) {
-  ExchangeOutcome out;
-  out.after = before;
-  ExchangeWork& w = out.after;
+std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& given, const Draws& draws) {
   const ExchangeAnswers answers = withDefaults(given);
   try {
     if (answers.kind == ExchangeKind::Distant) {
@@ -49,8 +46,15 @@ ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswer
     }
     settleCasualties(w);
   } catch (const Fault& fault) {
-    out.fault = ExchangeFault{fault.kind()};
+    return ExchangeFault{fault.kind()};
   }
+  return std::nullopt;
+}
+
+ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswers& answers, const Draws& draws) {
+  ExchangeOutcome out;
+  out.after = before;
+  out.fault = resolveInPlace(out.after, answers, draws);
   return out;
 }
 

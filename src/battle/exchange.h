@@ -78,6 +78,9 @@ struct ExchangeOutcome {
 // The whole exchange and its summary. Unanswered answers are taken as
 // withDefaults gives them.
 ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswers& answers, const Draws& draws);
+// The same on the work in place, for continuations that fight millions of
+// exchanges: no copy of the work between them.
+std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& answers, const Draws& draws);
 ExchangeOutcome resolveExchange(const BattleState& before, const ExchangeAnswers& answers, const Draws& draws);
 
 // The matchup a close exchange between these sides runs.

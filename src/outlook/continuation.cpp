@@ -128,14 +128,12 @@ void Continuation::runBatch(int64_t first, int count) {
       Draws draws;
       // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
       for (int d = 0; d < taken; ++d) draws.r[d] = static_cast<float>(splitMix(r.stream) >> 40) * (1.0f / 16777216.0f);
-      const ExchangeOutcome out = resolveExchange(r.w, answers, draws);
-      if (out.fault) {
+      if (resolveInPlace(r.w, answers, draws)) {
         r.fault = true;
         r.going = false;
         --going;
         continue;
       }
-      r.w = out.after;
       const ExchangeWork& w = r.w;
       if (inputs_.stop == StopRule::Defeat) {
         // As the program's defeat: side 1 first, and only one side.
