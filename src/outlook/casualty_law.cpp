@@ -113,8 +113,12 @@ SideLaw lawOf(const ExchangeWork& w, int s, float lo, float hi, const std::funct
   const SideWork& opponent = w.side(opponentOf(s));
   auto settle = [&](int64_t order) { return settleFor(own.strength, own.fighting, opponent.fighting, floatOf(order)); };
   SideLaw law;
+  // Each piece's end is the next one's start: its chance is taken once.
+  double fromHere = atLeast(lo);
   for (const Piece& p : pieceLaw(settle, orderOf(lo), orderOf(hi))) {
-    const double mass = atLeast(floatOf(p.from)) - (p.to == orderOf(hi) ? 0.0 : atLeast(floatOf(p.to + 1)));
+    const double fromNext = p.to == orderOf(hi) ? 0.0 : atLeast(floatOf(p.to + 1));
+    const double mass = fromHere - fromNext;
+    fromHere = fromNext;
     if (mass <= 0) continue;
     if (p.settled.fault)
       law.faultProbability += mass;
@@ -211,7 +215,17 @@ CasualtyLaw closeLaw(const ExchangeWork& w) {
     const float hi = finalPercent(varied(p, 0, drawValue(kGrid - 1)));
     // q or more takes a working value of y or more, the least y whose tenth
     // rounds to q or above; then the draws whose p - 20 u + 10 v reaches y.
-    auto atLeast = [&](float q) {
+    // The least working value whose tenth reaches q: near ten times q, a
+    // few steps of one unit in the last place away; halving from the whole
+    // range where ten times q is out of it.
+    auto leastWorking = [&](float q) {
+      float y = q * 10.0f;
+      if (std::isfinite(y) && std::fabs(y) < 1e37f) {
+        for (int i = 0; i < 8 && finalPercent(y) >= q; ++i) y = std::nextafter(y, -std::numeric_limits<float>::infinity());
+        for (int i = 0; i < 16 && finalPercent(y) < q; ++i) y = std::nextafter(y, std::numeric_limits<float>::infinity());
+        const float below = std::nextafter(y, -std::numeric_limits<float>::infinity());
+        if (finalPercent(y) >= q && finalPercent(below) < q) return y;
+      }
       int64_t a = orderOf(-std::numeric_limits<float>::max()), b = orderOf(std::numeric_limits<float>::max());
       while (a < b) {
         const int64_t mid = a + (b - a) / 2;
@@ -220,7 +234,10 @@ CasualtyLaw closeLaw(const ExchangeWork& w) {
         else
           a = mid + 1;
       }
-      const long double y = floatOf(a);
+      return floatOf(a);
+    };
+    auto atLeast = [&](float q) {
+      const long double y = leastWorking(q);
       const long double d = std::ceil((y - static_cast<long double>(p)) * static_cast<long double>(kGrid) / 10.0L);
       const int64_t dd = static_cast<int64_t>(std::clamp<long double>(d, -4.0L * kGrid, 4.0L * kGrid));
       return static_cast<double>(pairsAtLeast(dd)) / (static_cast<double>(kGrid) * static_cast<double>(kGrid));
