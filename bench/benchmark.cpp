@@ -308,7 +308,8 @@ void tarnwickUndoRedo(const Settings& s, const CutOffJournal& journal, std::vect
   restoreJournal(journal);
 }
 
-// Ctrl-O in the battle resumed at its end question: to the outlook's first
+// Ctrl-O in the battle resumed at its end question (forces of a million
+// men, so the next exchange has some 100,000 outcomes): to the outlook's first
 // frame with the exact figures, and then a key pressed while a million
 // continuations compute, to the frame that answers it; Esc back each time.
 void tarnwickOutlook(const Settings& s, const CutOffJournal& journal, std::vector<double>& firstFrame,
@@ -497,7 +498,7 @@ int run(int argc, char** argv) {
   limitRow("undo, Ctrl-Z in it (ms)", withSpread(undo, 2), undo.median, kUndoLimitMs, "< 10 ms");
   limitRow("redo, Ctrl-Y in it (ms)", withSpread(redo, 2), redo.median, kUndoLimitMs, "< 10 ms");
   Spread outlookFrame = spreadOf(outlookFrames), outlookKey = spreadOf(outlookKeys);
-  limitRow("outlook, Ctrl-O to its exact figures (ms)", withSpread(outlookFrame, 2), outlookFrame.median,
+  limitRow("outlook, Ctrl-O to exact figures, 1e6 men (ms)", withSpread(outlookFrame, 2), outlookFrame.median,
            kOutlookFrameLimitMs, "< 5 ms");
   limitRow("outlook, a key while runs compute (ms)", withSpread(outlookKey, 2), outlookKey.max,
            kOutlookKeyLimitMs, "< 20 ms");
