@@ -40,11 +40,11 @@ void OutlookView::open(const Battle& b, QuestionPlace where) {
       console_.rejectSound();
       return;
     }
-    if (!take(b, key)) return;
+    if (!take(key)) return;
   }
 }
 
-bool OutlookView::take(const Battle& b, const std::string& key) {
+bool OutlookView::take(const std::string& key) {
   if (commands::isOutlook(key)) return false;
   if (asking_) {
     asking_->take(key);
@@ -65,7 +65,6 @@ bool OutlookView::take(const Battle& b, const std::string& key) {
     return true;
   }
   applyKey(settings_, key);
-  (void)b;
   return true;
 }
 

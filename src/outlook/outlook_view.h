@@ -38,7 +38,7 @@ class OutlookView : public QuestionAside {
 
  private:
   // What a key does; false when it closes the view.
-  bool take(const Battle& b, const std::string& key);
+  bool take(const std::string& key);
   // Brings the figures up to the settings and shows them, then runs the
   // continuations a step at a time until all are done or a key comes.
   std::string showAndWait(const Battle& b);

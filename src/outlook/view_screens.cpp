@@ -198,18 +198,21 @@ std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law
 std::vector<std::string> luckBlock(const BattleLuck& luck, int rows) {
   std::vector<std::string> out;
   out.push_back("LUCK SO FAR: dealt / expected / luck");
-  out.push_back("Exch Side 1 dealt       Side 2 dealt");
+  out.push_back("    Side 1           Side 2");
+  out.push_back(format("%-3s %6s %6s %3s %6s %6s %3s", "No.", "dealt", "expect", "lck", "dealt", "expect", "lck"));
+  // Blanks between the fields whatever their length: big forces widen them.
   auto cell = [](const SideLuck& l) {
-    return format("%5s %5.1f %3.0f", figure(l.dealt).c_str(), l.expected, l.percentile);
+    const std::string expected = l.expected < 10000 ? format("%.1f", l.expected) : format("%.0f", l.expected);
+    return format("%6s %6s %3.0f", figure(l.dealt).c_str(), expected.c_str(), l.percentile);
   };
-  const int room = std::max(0, rows - 6);
+  const int room = std::max(0, rows - 7);
   const std::size_t n = luck.exchanges.size();
   const std::size_t first = n > static_cast<std::size_t>(room) ? n - room : 0;
   if (first > 0) out.push_back(format("  (%zu earlier not shown)", first));
   for (std::size_t i = first; i < n; ++i)
-    out.push_back(format("%4zu ", i + 1) + cell(luck.exchanges[i].sides[1]) + "  " + cell(luck.exchanges[i].sides[2]));
+    out.push_back(format("%3zu ", i + 1) + cell(luck.exchanges[i].sides[1]) + " " + cell(luck.exchanges[i].sides[2]));
   if (n == 0) out.push_back("  no exchange fought yet");
-  out.push_back("Total" + cell(luck.total[1]) + "  " + cell(luck.total[2]));
+  out.push_back("All " + cell(luck.total[1]) + " " + cell(luck.total[2]));
   // Where each side's total luck falls, from the worst (0) to the best (100).
   for (int s = 1; s <= 2; ++s) {
     std::string scale = "0|" + std::string(21, '-') + "|100";

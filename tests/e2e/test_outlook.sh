@@ -213,9 +213,22 @@ check "$CTX: the next exchange as it was" wait_for "NEXT EXCHANGE, distant"
 send_keys Escape
 check "$CTX: the battle's screen back" poll_until 10 0.05 '[ "$(screen_text)" == "$battle_screen" ]'
 expect_eq "$CTX: the caret back" "$(cursor_position)" "$battle_caret"
-# The view's keys were no answers: the first Ctrl-Z takes back the set-up's last one.
-send_keys C-z
+# The view's keys were no answers: Ctrl-Z in the view closes it and takes
+# back the set-up's last answer, as at the question beneath; Ctrl-Y in the
+# view gives it back.
+send_keys C-o
+check "$CTX: view opened again" wait_row 1 "$TITLE80"
+send_keys d C-z
 check "$CTX: the armour asked again" wait_last "$Q_ARMOUR"
+expect_eq "$CTX: the view closed" "$(screen_text | grep -c OUTLOOK)" 0
+send_keys C-y
+check "$CTX: given back" wait_last "$Q_EXCHANGE"
+send_keys C-o
+check "$CTX: view opened at the answer given back" wait_row 1 "$TITLE80"
+send_keys C-y
+check "$CTX: nothing to give back: the view closes" poll_until 10 0.05 '[ "$(screen_text)" == "$battle_screen" ]'
+send_keys C-z
+check "$CTX: taken back again" wait_last "$Q_ARMOUR"
 send_keys u
 check "$CTX: and the battle goes on" wait_last "$Q_EXCHANGE"
 kill -TERM "$(program_pid)"
