@@ -199,6 +199,8 @@ void JournalWriter::undo() { record("undo", true); }
 
 void JournalWriter::redo() { record("redo", true); }
 
+void JournalWriter::outlook() { record("view"); }
+
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);
   record("time " + journal::timeText(t), true);
