@@ -60,12 +60,15 @@ bool resumeJournal(const Options& options, JournalSetUp& j) {
     // A new destination takes the record from where the last one stopped.
     j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
     j.takeover = j.delivered;
+    DeliveryEvent takeover;
+    takeover.kind = DeliveryEvent::Kind::Printer;
+    takeover.offset = j.delivered;
+    takeover.keysTaken = j.resumed->keys.size();
+    j.resumed->deliveries.push_back(takeover);
   } else {
     const JournalDestination& last = j.resumed->destinations.back();
     j.destination = {last.isCommand, last.target};
     j.takeover = last.streamOffset;
-    if (!last.isCommand && last.startSize && *last.startSize >= 0)
-      j.anchor = {{*last.startSize, last.openedAt.value_or(last.streamOffset)}};
   }
   return true;
 }

@@ -1,131 +1,262 @@
 #include "replay/journaled_printer.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "journal/journal_writer.h"
-#include "replay/record_withdrawal.h"
 
 namespace tarnwick {
 
+namespace {
+
+using Kind = DeliveryEvent::Kind;
+
+constexpr uint64_t kAllKeys = std::numeric_limits<uint64_t>::max();
+// A file holds at most a line past the journal's last fact (its count is
+// journaled at line ends); so much more there is not ours.
+constexpr size_t kMostPastTheJournal = 4096;
+
+DeliveryEvent fact(Kind kind, uint64_t offset) {
+  DeliveryEvent e;
+  e.kind = kind;
+  e.offset = offset;
+  return e;
+}
+
+}  // namespace
+
+JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal,
+                                               std::vector<DeliveryEvent> journaled, bool holding,
+                                               RecordLineName nameOf)
+    : destination_(destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding),
+      journaled_(std::move(journaled)), replaying_(!journaled_.empty()) {
+  if (!holding_) replayReached(kAllKeys);
+}
+
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered,
-                                               bool holding, Witness witness)
-    : destination_(destination), journal_(journal), delivered_(delivered), deliveredBefore_(delivered),
-      holding_(holding), witness_(std::move(witness)) {}
+                                               bool holding)
+    : JournaledPrinterDevice(destination, journal,
+                             delivered > 0 ? std::vector<DeliveryEvent>{[&] {
+                               DeliveryEvent e = fact(Kind::Delivered, delivered);
+                               e.keysTaken = kAllKeys;
+                               return e;
+                             }()}
+                                           : std::vector<DeliveryEvent>{},
+                             holding) {}
+
+void JournaledPrinterDevice::replayReached(uint64_t keys) {
+  while (nextFact_ < journaled_.size() && journaled_[nextFact_].keysTaken <= keys) {
+    state_.apply(journaled_[nextFact_++], stream_, nameOf_);
+    if (nextFact_ == journaled_.size()) {
+      deliveredBefore_ = journaledCount_ = state_.count;
+    }
+  }
+}
 
 void JournaledPrinterDevice::send(char c) {
-  uint64_t index = offset_++;
-  if (index < delivered_) {
-    if (!withdrawing_ || holding_ || (index < record_.size() && record_[index] == c)) {  // taken already
-      if (record_.size() <= index) record_.resize(index + 1);
-      record_[index] = c;
+  stream_.push_back(c);
+  if (holding_) return;
+  if (replaying_) return release();  // a resume without keys: its first byte
+  const uint64_t index = stream_.size() - 1;
+  if (index < state_.count) {
+    if (index >= state_.bytes.size()) {  // what the journal did not say, learnt
+      state_.bytes.push_back(c);
       return;
     }
-    // The program now prints otherwise than the paper shows: the lines from
-    // here on are withdrawn, and this one is printed again as it is now.
-    withdrawFromLineOf(index);
+    if (state_.bytes[index] == c) return;  // held already
+    // Printed otherwise than the destination holds: the lines from here on
+    // are withdrawn, and this one is printed again as it is now.
+    withdrawFrom(lineStart(index));
   }
-  // Past what paper shows, having printed it all again as it was.
-  withdrawing_ = false;
-  if (holding_) {
-    held_.push_back(c);
-    return;
-  }
-  deliver(c);
+  deliverUpTo(stream_.size());
 }
 
 void JournaledPrinterDevice::restartStream() {
-  offset_ = 0;
-  held_.clear();
+  keepCandidate();
+  stream_.clear();
   holding_ = true;
 }
 
-// Answers taken back leave the stream shorter than what was delivered. A
+// A build printed since the last fact: what a file may hold past it.
+void JournaledPrinterDevice::keepCandidate() {
+  if (!replaying_ || nextFact_ < journaled_.size() || !state_.anchor || stream_.size() <= state_.count) return;
+  std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  if (std::find(candidates_.begin(), candidates_.end(), line) == candidates_.end()) candidates_.push_back(line);
+}
+
+void JournaledPrinterDevice::release() {
+  if (holding_) {
+    holding_ = false;
+  } else if (!replaying_) {
+    return;
+  }
+  if (replaying_) {
+    replayReached(kAllKeys);
+    keepCandidate();
+    // What a journal of an earlier version did not say, the end of the replay tells.
+    if (state_.bytes.size() < state_.count && stream_.size() > state_.bytes.size()) {
+      state_.bytes.append(std::string_view(stream_).substr(
+          state_.bytes.size(), static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
+    }
+    carryOutOwedCut();
+    askTheFile();
+    candidates_.clear();
+    replaying_ = false;
+  }
+  settle();
+}
+
+// Answers taken back leave the destination holding what no longer stands. A
 // file is cut back at once; on paper the withdrawal waits until the program
 // prints something else there, so that an answer taken back and given again
 // (or redone) leaves the paper as it was.
-void JournaledPrinterDevice::release() {
-  if (!holding_) return;
-  holding_ = false;
-  withdrawing_ = offset_ < delivered_;
-  if (withdrawing_) {
-    withdrawFrom_ = offset_;
-    record_.resize(delivered_);
-    // Cut before this run journals its opening, so that the size it journals
-    // is the one after the cut.
-    if (withdrawFrom_ >= takeover_) {
-      if (anchor_) {
-        int64_t size = anchor_->size + static_cast<int64_t>(withdrawFrom_) - static_cast<int64_t>(anchor_->offset);
-        if (size >= 0 && destination_.cutTo(static_cast<uint64_t>(size))) withdrawn();
-      }
-    }
+void JournaledPrinterDevice::settle() {
+  sendOwedLine();
+  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
+  const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
+                                    stream_.begin());
+  const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
+  if (at < known) {
+    withdrawFrom(lineStart(at));
+  } else if (stream_.size() < state_.count && state_.anchor && cuttable(stream_.size())) {
+    withdrawFrom(stream_.size());
   }
-  std::string held;
-  held.swap(held_);
-  // Only the replay of a resumed battle has a file that may hold more than
-  // the journal knows; a rebuild after Ctrl-Z or Ctrl-Y has none.
-  size_t skip = witness_ ? static_cast<size_t>(std::min<uint64_t>(witness_(held), held.size())) : 0;
-  witness_ = {};
-  if (skip > 0) {
-    // Noted before anything more is sent: the journal must never fall
-    // behind what the destination holds, whatever cuts come next.
-    record_.resize(delivered_);
-    record_.append(held, 0, skip);
-    delivered_ += skip;
-    deliveredBefore_ = delivered_;
-    if (journal_) journal_->delivered(delivered_);
-  }
-  for (size_t i = skip; i < held.size(); ++i) deliver(held[i]);
+  deliverUpTo(stream_.size());
 }
 
 void JournaledPrinterDevice::close() {
-  if (withdrawing_ && offset_ < delivered_) withdrawFromLineOf(offset_);  // the record ends with only what stands
+  if (replaying_ && !holding_) release();
+  // The record ends with only what stands.
+  if (!holding_ && stream_.size() < state_.count) {
+    withdrawFrom(lineStart(stream_.size()));
+    deliverUpTo(stream_.size());
+  }
   destination_.close();
 }
 
-// Withdraws the paper's lines from the one that holds stream byte `index`
-// (none before withdrawFrom_), and prints that line up to `index` again.
-void JournaledPrinterDevice::withdrawFromLineOf(uint64_t index) {
-  uint64_t from = index;
-  while (from > withdrawFrom_ && record_[from - 1] != '\n') --from;
-  std::string again = record_.substr(from, index - from);
-  withdrawFrom_ = from;
-  withdraw();
-  for (char a : again) deliver(a);
+uint64_t JournaledPrinterDevice::lineStart(uint64_t index) const {
+  uint64_t from = std::min<uint64_t>(index, state_.bytes.size());
+  while (from > 0 && state_.bytes[from - 1] != '\n') --from;
+  return from;
+}
+
+void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
+  if (journal_) {
+    switch (e.kind) {
+      case Kind::Printer: break;  // journaled where the destination is chosen
+      case Kind::Opened: journal_->opened(e.size, e.dev, e.ino, e.offset); break;
+      case Kind::Delivered: journal_->delivered(e.offset); break;
+      case Kind::Undelivered: journal_->undelivered(e.offset); break;
+      case Kind::Withdrawn: journal_->withdrawn(e.offset); break;
+      case Kind::Cut: journal_->cut(e.offset); break;
+      case Kind::Withdrawal: journal_->withdrawal(e.offset); break;
+    }
+  }
+  state_.apply(e, from, nameOf_);
+  if (e.kind != Kind::Withdrawal) journaledCount_ = state_.count;
 }
 
 void JournaledPrinterDevice::ensureOpened() {
   if (opened_) return;
   PrinterOpening opening = destination_.open();
-  if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino, delivered_);
   opened_ = true;
-  counted_ = opening.startSize < 0;
-  if (!anchor_ && opening.startSize >= 0) anchor_ = Anchor{opening.startSize, delivered_};
+  DeliveryEvent e = fact(Kind::Opened, state_.count);
+  e.size = opening.startSize;
+  e.dev = opening.dev;
+  e.ino = opening.ino;
+  note(e);
 }
 
-// Journaled once it is made: a run cut off in between makes it again when
-// resumed (a file is cut as far again; paper may get the line twice, as it
-// may a byte).
-void JournaledPrinterDevice::withdraw() {
+// Whether the file holds, at its very end, the bytes from `from` on as this
+// battle wrote them: only those may be cut.
+bool JournaledPrinterDevice::cuttable(uint64_t from) {
+  if (from < state_.takeover || from > state_.count || !state_.anchor || state_.bytes.size() < state_.count) return false;
+  std::optional<uint64_t> end = state_.fileAt(state_.count);
+  const uint64_t cut = state_.count - from;
+  if (!end || *end < cut) return false;
+  std::optional<std::string> held =
+      destination_.heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino, static_cast<size_t>(cut));
+  return held && std::string_view(*held) == std::string_view(state_.bytes).substr(static_cast<size_t>(from));
+}
+
+// What the destination holds from `from` on no longer stands. Journaled
+// first: a cut off run makes the cut again (none deeper), or sends the rest
+// of the withdrawal line.
+void JournaledPrinterDevice::withdrawFrom(uint64_t from) {
   ensureOpened();
-  record_.resize(delivered_);
-  for (char c : withdrawalLine(std::string_view(record_).substr(withdrawFrom_))) destination_.send(c);
-  withdrawn();
+  // A file's count, journaled at line ends only, must be exact first: the
+  // cut and the withdrawal line are of what it holds.
+  if (state_.countedByLine() && journaledCount_ < state_.count) note(fact(Kind::Delivered, state_.count));
+  if (cuttable(from)) {
+    note(fact(Kind::Cut, from));
+    carryOutOwedCut();
+  } else {
+    note(fact(Kind::Withdrawn, from));
+    sendOwedLine();
+  }
 }
 
-void JournaledPrinterDevice::withdrawn() {
-  const uint64_t to = withdrawFrom_;
-  delivered_ = to;
-  deliveredBefore_ = std::min(deliveredBefore_, to);
-  takeover_ = std::min(takeover_, to);
-  record_.resize(to);
-  withdrawing_ = false;
-  if (journal_) journal_->withdrawn(to);
+void JournaledPrinterDevice::carryOutOwedCut() {
+  if (!state_.cut) return;
+  const FileAnchor& a = *state_.anchor;
+  // Cut already, with perhaps part of a line sent since (the file tells).
+  if (std::optional<uint64_t> end = state_.fileAt(state_.count); replaying_ && end) {
+    std::optional<std::string> held = destination_.heldPast(*end, a.dev, a.ino, kMostPastTheJournal);
+    if (held && (held->empty() || candidateBegins(*held))) {
+      state_.cut.reset();
+      return;
+    }
+  }
+  if (destination_.cutBackOver(state_.cut->end, state_.cut->tail, a.dev, a.ino)) {
+    state_.cut.reset();  // the next fact journaled says so
+    return;
+  }
+  // Someone else wrote to the file since: it is paper now.
+  note(fact(Kind::Withdrawn, state_.count));
+  sendOwedLine();
+}
+
+// Each byte of the line journaled as it is taken, as a device's are.
+void JournaledPrinterDevice::sendOwedLine() {
+  while (state_.line) {
+    ensureOpened();
+    if (!state_.line) break;
+    const uint64_t taken = state_.line->taken;
+    destination_.send(state_.line->text[static_cast<size_t>(taken)]);
+    note(fact(Kind::Withdrawal, taken + 1));
+  }
+}
+
+// A file is its own witness: what it holds past the journal's last fact,
+// when a build of the record printed since begins with it, it took already.
+// Journaled before anything more is sent, so that a second cut never leaves
+// the journal behind.
+void JournaledPrinterDevice::askTheFile() {
+  if (!state_.anchor || state_.cut || state_.line || state_.bytes.size() < state_.count) return;
+  std::optional<uint64_t> end = state_.fileAt(state_.count);
+  if (!end) return;
+  std::optional<std::string> held =
+      destination_.heldPast(*end, state_.anchor->dev, state_.anchor->ino, kMostPastTheJournal);
+  if (!held || held->empty()) return;
+  if (!candidateBegins(*held)) return;  // not ours: the rest goes after it
+  std::string source = state_.bytes + *held;
+  note(fact(Kind::Delivered, state_.count + held->size()), source);
+  deliveredBefore_ = state_.count;
+}
+
+bool JournaledPrinterDevice::candidateBegins(const std::string& held) const {
+  for (const std::string& c : candidates_)
+    if (c.size() >= held.size() && c.compare(0, held.size(), held) == 0) return true;
+  return false;
+}
+
+void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
+  while (state_.count < end && state_.count < stream_.size()) deliver(stream_[static_cast<size_t>(state_.count)]);
 }
 
 // The opening is journaled before the first byte goes, and each byte's
-// delivery as soon as the destination has it, so that a run cut off at any
-// moment leaves a journal that knows what the destination holds.
+// delivery as soon as the destination has it (a file's at line ends).
 void JournaledPrinterDevice::deliver(char c) {
   ensureOpened();
   try {
@@ -133,19 +264,19 @@ void JournaledPrinterDevice::deliver(char c) {
   } catch (...) {
     // What the destination turns out never to have taken is still to be
     // delivered, to this destination mended or to a new one.
-    uint64_t lost = std::min(destination_.untaken(), delivered_ - deliveredBefore_);
+    uint64_t lost = std::min(destination_.untaken(), state_.count - deliveredBefore_);
     if (lost > 0) {
-      delivered_ -= lost;
-      if (journal_ && counted_) journal_->undelivered(delivered_);
+      if (state_.countedByLine()) {
+        state_.count -= lost;
+        state_.bytes.resize(static_cast<size_t>(state_.count));
+      } else {
+        note(fact(Kind::Undelivered, state_.count - lost));
+      }
     }
     throw;
   }
-  record_.resize(delivered_);
-  record_.push_back(c);
-  ++delivered_;
-  // A file's count at each line end leaves it only the line being printed
-  // to tell; what else holds the record can tell nothing.
-  if (journal_ && (counted_ || c == '\n')) journal_->delivered(delivered_);
+  state_.took(c);
+  if (!state_.countedByLine() || c == '\n') note(fact(Kind::Delivered, state_.count));
 }
 
 }  // namespace tarnwick

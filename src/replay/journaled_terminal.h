@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   // Takes the next replayed key, or ends the replay when there is none.
   bool nextReplayed(std::string& key);
   void goLive();
+  // A key handed to the program: the journal's delivery facts say how many.
+  std::string taken(std::string key);
 
   TerminalBackend& terminal_;
   JournalWriter* journal_;
@@ -52,6 +55,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::size_t next_ = 0;
   JournaledPrinterDevice* printer_;
   bool replaying_;
+  uint64_t taken_ = 0;  // keys handed to the program, the replayed ones included
   const Screen* shown_ = nullptr;  // what the program last asked to show
   Caret caret_ = Caret::Hidden;
 };

@@ -85,7 +85,7 @@ TEST_F(JournalReaderTest, ResumingCutsTheTornLineAndJournalsOnAfterIt) {
   }
   EXPECT_EQ(fileBytes(path), whole.substr(0, lastLine) + journal::encodeLine("resumed") +
                                  journal::encodeLine("key 64") + journal::encodeLine("time 09:09:09.09") +
-                                 journal::encodeLine("delivered 9"));
+                                 journal::encodeLine("delivered 9 0"));
   auto again = readJournal(path, kVersion);
   const auto* c = std::get_if<JournalContents>(&again);
   ASSERT_NE(c, nullptr) << describe(again);
