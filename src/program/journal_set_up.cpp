@@ -57,14 +57,11 @@ bool resumeJournal(const Options& options, JournalSetUp& j) {
   j.width = j.resumed->options.width;
   j.fixedTime = j.resumed->options.fixedTime;
   if (options.printerGiven) {
-    // A new destination takes the record from where the last one stopped.
-    j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
+    // A new destination takes the record from where the last one stopped:
+    // the replay knows where (see JournaledPrinterDevice::takeOverFrom).
+    const JournalDestination& last = j.resumed->destinations.back();
+    j.leaving = Destination{last.isCommand, last.target};
     j.takeover = j.delivered;
-    DeliveryEvent takeover;
-    takeover.kind = DeliveryEvent::Kind::Printer;
-    takeover.offset = j.delivered;
-    takeover.keysTaken = j.resumed->keys.size();
-    j.resumed->deliveries.push_back(takeover);
   } else {
     const JournalDestination& last = j.resumed->destinations.back();
     j.destination = {last.isCommand, last.target};

@@ -26,6 +26,8 @@ struct JournalSetUp {
   std::unique_ptr<JournalWriter> writer;  // none with --no-journal, or when it cannot be made
   std::optional<JournalContents> resumed;
   Destination destination;
+  // On a resume that names a new destination: the one the battle leaves.
+  std::optional<Destination> leaving;
   std::optional<TimeOfDay> fixedTime;
   int width = 80;
   uint64_t delivered = 0;

@@ -183,6 +183,15 @@ int run(Options options) {
   std::vector<DeliveryEvent> delivery;
   if (journal.resumed) delivery = std::move(journal.resumed->deliveries);
   JournaledPrinterDevice record(*device, writer, std::move(delivery), !keys.empty(), recordLineName);
+  std::unique_ptr<PrinterDevice> leaving;
+  if (journal.leaving) {
+    // Only read, and cut back when it is still as this battle left it.
+    if (journal.leaving->isCommand)
+      leaving = std::make_unique<CommandPrinterDevice>(journal.leaving->target);
+    else
+      leaving = std::make_unique<FilePrinterDevice>(journal.leaving->target);
+    record.takeOverFrom(*leaving, journal.destination.isCommand, journal.destination.target);
+  }
   JournaledClock clock(systemClock, writer, std::move(times));
   EarlyKeys early(*curses, std::move(keysAfterOffer));
   JournaledTerminal terminal(early, writer, std::move(keys), &record);

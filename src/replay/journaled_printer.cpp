@@ -29,7 +29,7 @@ DeliveryEvent fact(Kind kind, uint64_t offset) {
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal,
                                                std::vector<DeliveryEvent> journaled, bool holding,
                                                RecordLineName nameOf)
-    : destination_(destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding),
+    : destination_(&destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding),
       journaled_(std::move(journaled)), replaying_(!journaled_.empty()) {
   if (!holding_) replayReached(kAllKeys);
 }
@@ -99,12 +99,49 @@ void JournaledPrinterDevice::release() {
       state_.bytes.append(std::string_view(stream_).substr(
           state_.bytes.size(), static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
     }
-    carryOutOwedCut();
-    askTheFile();
+    if (leaving_) {
+      // The old destination first: it tells where it stopped, and a file
+      // still as this battle left it is cut back to what stands.
+      std::swap(destination_, leaving_);
+      carryOutOwedCut();
+      askTheFile();
+      if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
+        note(fact(Kind::Cut, *from));
+        carryOutOwedCut();
+      }
+      std::swap(destination_, leaving_);
+      leaving_ = nullptr;
+      // The rest of a withdrawal line the old paper was owed goes to the new
+      // one, as the rest of the record does.
+      std::optional<OwedLine> owed = std::move(state_.line);
+      note(fact(Kind::Printer, state_.count));
+      state_.line = std::move(owed);
+    } else {
+      carryOutOwedCut();
+      askTheFile();
+    }
     candidates_.clear();
     replaying_ = false;
   }
   settle();
+}
+
+void JournaledPrinterDevice::takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target) {
+  leaving_ = &previous;
+  newIsCommand_ = isCommand;
+  newTarget_ = std::move(target);
+}
+
+// Where what the destination holds first differs from the stream printed
+// now (the start of its line), or the stream's end when it holds more.
+std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
+  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
+  const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
+                                    stream_.begin());
+  const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
+  if (at < known) return lineStart(at);
+  if (stream_.size() < state_.count) return stream_.size();
+  return std::nullopt;
 }
 
 // Answers taken back leave the destination holding what no longer stands. A
@@ -113,14 +150,10 @@ void JournaledPrinterDevice::release() {
 // (or redone) leaves the paper as it was.
 void JournaledPrinterDevice::settle() {
   sendOwedLine();
-  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
-  const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
-                                    stream_.begin());
-  const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
-  if (at < known) {
-    withdrawFrom(lineStart(at));
-  } else if (stream_.size() < state_.count && state_.anchor && cuttable(stream_.size())) {
-    withdrawFrom(stream_.size());
+  // Printed otherwise: withdrawn at once. Printed less: a file is cut back
+  // now, paper waits.
+  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < stream_.size() || cuttable(*from))) {
+    withdrawFrom(*from);
   }
   deliverUpTo(stream_.size());
 }
@@ -132,7 +165,7 @@ void JournaledPrinterDevice::close() {
     withdrawFrom(lineStart(stream_.size()));
     deliverUpTo(stream_.size());
   }
-  destination_.close();
+  destination_->close();
 }
 
 uint64_t JournaledPrinterDevice::lineStart(uint64_t index) const {
@@ -144,7 +177,7 @@ uint64_t JournaledPrinterDevice::lineStart(uint64_t index) const {
 void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
   if (journal_) {
     switch (e.kind) {
-      case Kind::Printer: break;  // journaled where the destination is chosen
+      case Kind::Printer: journal_->destination(newIsCommand_, newTarget_, e.offset); break;
       case Kind::Opened: journal_->opened(e.size, e.dev, e.ino, e.offset); break;
       case Kind::Delivered: journal_->delivered(e.offset); break;
       case Kind::Undelivered: journal_->undelivered(e.offset); break;
@@ -159,7 +192,7 @@ void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
 
 void JournaledPrinterDevice::ensureOpened() {
   if (opened_) return;
-  PrinterOpening opening = destination_.open();
+  PrinterOpening opening = destination_->open();
   opened_ = true;
   DeliveryEvent e = fact(Kind::Opened, state_.count);
   e.size = opening.startSize;
@@ -176,7 +209,7 @@ bool JournaledPrinterDevice::cuttable(uint64_t from) {
   const uint64_t cut = state_.count - from;
   if (!end || *end < cut) return false;
   std::optional<std::string> held =
-      destination_.heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino, static_cast<size_t>(cut));
+      destination_->heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino, static_cast<size_t>(cut));
   return held && std::string_view(*held) == std::string_view(state_.bytes).substr(static_cast<size_t>(from));
 }
 
@@ -191,30 +224,33 @@ void JournaledPrinterDevice::withdrawFrom(uint64_t from) {
   if (cuttable(from)) {
     note(fact(Kind::Cut, from));
     carryOutOwedCut();
+    sendOwedLine();
   } else {
     note(fact(Kind::Withdrawn, from));
     sendOwedLine();
   }
 }
 
+// A cut owed is made unless it was: when the file no longer holds the bytes
+// to cut where they were, it was made (and what follows is for the file to
+// tell, as it tells what it took past the journal).
 void JournaledPrinterDevice::carryOutOwedCut() {
   if (!state_.cut) return;
   const FileAnchor& a = *state_.anchor;
-  // Cut already, with perhaps part of a line sent since (the file tells).
-  if (std::optional<uint64_t> end = state_.fileAt(state_.count); replaying_ && end) {
-    std::optional<std::string> held = destination_.heldPast(*end, a.dev, a.ino, kMostPastTheJournal);
-    if (held && (held->empty() || candidateBegins(*held))) {
-      state_.cut.reset();
-      return;
-    }
+  const OwedCut& cut = *state_.cut;
+  std::optional<std::string> held =
+      destination_->heldPast(cut.end - cut.tail.size(), a.dev, a.ino, static_cast<size_t>(cut.tail.size()));
+  if (held && held->compare(0, cut.tail.size(), cut.tail) != 0) {
+    state_.cut.reset();
+    return;
   }
-  if (destination_.cutBackOver(state_.cut->end, state_.cut->tail, a.dev, a.ino)) {
+  if (destination_->cutBackOver(state_.cut->end, state_.cut->tail, a.dev, a.ino)) {
     state_.cut.reset();  // the next fact journaled says so
     return;
   }
-  // Someone else wrote to the file since: it is paper now.
+  // Someone else wrote to the file since: it is paper now, and owes the
+  // withdrawal line instead.
   note(fact(Kind::Withdrawn, state_.count));
-  sendOwedLine();
 }
 
 // Each byte of the line journaled as it is taken, as a device's are.
@@ -223,7 +259,7 @@ void JournaledPrinterDevice::sendOwedLine() {
     ensureOpened();
     if (!state_.line) break;
     const uint64_t taken = state_.line->taken;
-    destination_.send(state_.line->text[static_cast<size_t>(taken)]);
+    destination_->send(state_.line->text[static_cast<size_t>(taken)]);
     note(fact(Kind::Withdrawal, taken + 1));
   }
 }
@@ -237,18 +273,27 @@ void JournaledPrinterDevice::askTheFile() {
   std::optional<uint64_t> end = state_.fileAt(state_.count);
   if (!end) return;
   std::optional<std::string> held =
-      destination_.heldPast(*end, state_.anchor->dev, state_.anchor->ino, kMostPastTheJournal);
+      destination_->heldPast(*end, state_.anchor->dev, state_.anchor->ino, kMostPastTheJournal);
   if (!held || held->empty()) return;
-  if (!candidateBegins(*held)) return;  // not ours: the rest goes after it
-  std::string source = state_.bytes + *held;
-  note(fact(Kind::Delivered, state_.count + held->size()), source);
+  // Anything after ours that someone else wrote stays, and the rest of the
+  // record goes after it.
+  const size_t ours = oursOf(*held);
+  if (ours == 0) return;
+  std::string source = state_.bytes + held->substr(0, ours);
+  note(fact(Kind::Delivered, state_.count + ours), source);
   deliveredBefore_ = state_.count;
 }
 
-bool JournaledPrinterDevice::candidateBegins(const std::string& held) const {
-  for (const std::string& c : candidates_)
-    if (c.size() >= held.size() && c.compare(0, held.size(), held) == 0) return true;
-  return false;
+// How many of the bytes a file holds past the journal a build of the
+// record printed there.
+size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
+  size_t most = 0;
+  for (const std::string& c : candidates_) {
+    const size_t n = std::min(c.size(), held.size());
+    most = std::max(most, static_cast<size_t>(std::mismatch(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n),
+                                                            held.begin()).first - c.begin()));
+  }
+  return most;
 }
 
 void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
@@ -260,11 +305,11 @@ void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
 void JournaledPrinterDevice::deliver(char c) {
   ensureOpened();
   try {
-    destination_.send(c);
+    destination_->send(c);
   } catch (...) {
     // What the destination turns out never to have taken is still to be
     // delivered, to this destination mended or to a new one.
-    uint64_t lost = std::min(destination_.untaken(), state_.count - deliveredBefore_);
+    uint64_t lost = std::min(destination_->untaken(), state_.count - deliveredBefore_);
     if (lost > 0) {
       if (state_.countedByLine()) {
         state_.count -= lost;

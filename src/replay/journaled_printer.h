@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ class JournaledPrinterDevice : public PrinterDevice {
   JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered, bool holding);
 
   void send(char c) override;
-  PrinterOpening open() override { return destination_.open(); }
+  PrinterOpening open() override { return destination_->open(); }
   void close() override;
 
   // The replay has handed the program `keys` keys: the facts journaled
@@ -55,6 +56,12 @@ class JournaledPrinterDevice : public PrinterDevice {
   // through. Throws the destination's Fault. Does nothing a second time,
   // until the stream is restarted.
   void release();
+  // A resume that names a new destination (this one's, `isCommand` and
+  // `target`): `previous` is the one the journal's run printed to. When the
+  // replay is over, the old one tells where it stopped (a file, its own
+  // witness), a file still as this battle left it is cut back to what
+  // stands, and then the new one takes over, journaled as such.
+  void takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target);
   // The program is rebuilt from its first answer and prints the record from
   // its start again, held back until release().
   void restartStream();
@@ -76,10 +83,11 @@ class JournaledPrinterDevice : public PrinterDevice {
   void sendOwedLine();
   void askTheFile();
   void keepCandidate();
-  bool candidateBegins(const std::string& held) const;
+  size_t oursOf(std::string_view held) const;
   uint64_t lineStart(uint64_t index) const;
+  std::optional<uint64_t> firstNotStanding() const;
 
-  PrinterDevice& destination_;
+  PrinterDevice* destination_;
   JournalWriter* journal_;
   RecordLineName nameOf_;
   DeliveryState state_;
@@ -94,6 +102,9 @@ class JournaledPrinterDevice : public PrinterDevice {
   // What a file may hold past the journal's last fact: a line from there on
   // of each build printed since, for the file to be checked against.
   std::vector<std::string> candidates_;
+  PrinterDevice* leaving_ = nullptr;  // the destination a resume leaves for this one
+  bool newIsCommand_ = false;
+  std::string newTarget_;
 };
 
 }  // namespace tarnwick

@@ -120,13 +120,14 @@ TEST_F(JournaledPrinterTest, WhatWasDeliveredBeforeIsNotSentAgainAndTheReplayIsH
 // What the file holds beyond the journal is skipped, and journaled before
 // anything more is sent: a second cut must find the journal as far on as
 // the file, or the next resume would send those bytes again. Only what the
-// record printed is taken for ours: the rest goes after anything else.
+// record printed there is taken for ours: the rest of the record goes after
+// whatever else the file holds.
 TEST_F(JournaledPrinterTest, WhatTheFileWitnessesIsSkippedAndJournaledBeforeMoreIsSent) {
   struct Case {
     const char* past;
     uint64_t skipped;
   };
-  for (const Case& c : {Case{"", 0}, Case{"efg", 3}, Case{"efghij", 6}, Case{"efghijk", 0}, Case{"efX", 0}}) {
+  for (const Case& c : {Case{"", 0}, Case{"efg", 3}, Case{"efghij", 6}, Case{"efghijk", 6}, Case{"efX", 2}, Case{"Xefg", 0}}) {
     SCOPED_TRACE(c.past);
     TearDown();  // a journal of its own for each case
     SetUp();

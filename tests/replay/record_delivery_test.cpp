@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // before its next line end leaves the file the rest to tell.
         DeliveryCase{"FileCutTwiceInOneLine", false, 0, 44, 47, 14, "", false, 47, 11},
         DeliveryCase{"FileTakenOverLater", false, 20, 20, 30, 11, "", false, 30, 1},
-        DeliveryCase{"FileAppendedToBySomeoneElse", false, 0, 0, 50, 55, "Side 1:", false, 50, 0},
-        DeliveryCase{"FileLongerThanTheReplayedRecord", false, 0, 0, 50, kReplayed + 1, "", false, 50, 0},
+        DeliveryCase{"FileAppendedToBySomeoneElse", false, 0, 0, 50, 55, "Side 1:", false, 50, 5},
+        DeliveryCase{"FileLongerThanTheReplayedRecord", false, 0, 0, 50, kReplayed + 1, "", false, 50, kReplayed - 50},
         DeliveryCase{"FileCutShort", false, 0, 0, 50, 45, "", false, 50, 0},
         DeliveryCase{"FileReplaced", false, 0, 0, 50, 51, "", true, 50, 0},
         DeliveryCase{"CommandHasOnlyTheJournal", true, 0, std::nullopt, 25, 26, "", false, 25, 0},
