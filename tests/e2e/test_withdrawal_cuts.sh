@@ -209,5 +209,4 @@ check "$CTX: nothing before the note or of it is gone" \
 expect_eq "$CTX: the withdrawal after the note" "$(tail -n 2 "$REC" | head -n 1 | tr -d '\r')" "Withdrawn: [ 1]"
 expect_eq "$CTX: then the line that stands" "$(tail -n 1 "$REC")" "$(tail -n 1 "$FILE_REF")"
 
-[ -n "${DBG_DIR:-}" ] && cp "$E2E_ROOT"/*.txt "$DBG_DIR"/
 finish
