@@ -41,6 +41,15 @@ struct JournalDestination {
   std::optional<uint64_t> delivered;
 };
 
+// The one rule of what a journal proves the destination took: its last
+// count, else what had been delivered at its last opening, else where it
+// took over. Its next count may go no lower (but for a withdrawal).
+inline uint64_t provenDelivered(const JournalDestination& d) {
+  const uint64_t counted = d.delivered.value_or(d.streamOffset);
+  const uint64_t opened = d.openedAt.value_or(d.streamOffset);
+  return counted > opened ? counted : opened;
+}
+
 // One journaled fact of the record's delivery, in the order journaled. Each
 // says how many keys the program had taken when it was journaled: keys are
 // journaled as they arrive, ahead of the program, so only this tells the

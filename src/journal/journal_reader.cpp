@@ -74,12 +74,9 @@ std::optional<JournalOptions> parseOptions(const std::vector<std::string_view>& 
 }
 
 // The lowest stream offset the destination's next `delivered` or `opened`
-// may give: what it was last known to hold. Only a withdrawal lowers it
-// (below where it took over, too, when answers are taken back that far).
-uint64_t lowestNext(const JournalDestination& d) {
-  uint64_t low = d.delivered.value_or(d.streamOffset);
-  return d.openedAt ? std::max(low, *d.openedAt) : low;
-}
+// may give. Only a withdrawal lowers it (below where it took over, too, when
+// answers are taken back that far).
+uint64_t lowestNext(const JournalDestination& d) { return provenDelivered(d); }
 
 // Keys journaled so far: taken by then, for a record of an earlier version
 // that does not say.
@@ -137,8 +134,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (!parseOffsetAndKeys(f, c, at, keys)) return "malformed " + std::string(type) + " record";
     std::optional<uint64_t> offset = at;
     JournalDestination& d = c.destinations.back();
-    if (*offset > std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset)))
-      return std::string(type) + " record beyond what was delivered";
+    if (*offset > provenDelivered(d)) return std::string(type) + " record beyond what was delivered";
     note(c, DeliveryEvent{type == "cut" ? Kind::Cut : Kind::Withdrawn, at, -1, 0, 0, keys});
     d.delivered = offset;
     // A file cut back below its last opening: its size then stood for more
@@ -205,8 +201,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (!parseOffsetAndKeys(f, c, at, keys)) return "malformed undelivered record";
     std::optional<uint64_t> offset = at;
     JournalDestination& d = c.destinations.back();
-    uint64_t high = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
-    if (*offset < d.streamOffset || *offset > high) return "undelivered record beyond what was delivered";
+    if (*offset < d.streamOffset || *offset > provenDelivered(d)) return "undelivered record beyond what was delivered";
     note(c, DeliveryEvent{Kind::Undelivered, at, -1, 0, 0, keys});
     d.delivered = offset;
   } else if (type == "resumed" || type == "finished") {

@@ -144,7 +144,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
   const JournalDestination& d = current.destinations.back();
-  writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+  writer->delivered_ = provenDelivered(d);
   writer->takeover_ = d.streamOffset;
   return writer;
 }

@@ -29,8 +29,9 @@ DeliveryEvent fact(Kind kind, uint64_t offset) {
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal,
                                                std::vector<DeliveryEvent> journaled, bool holding,
                                                RecordLineName nameOf)
-    : destination_(&destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding),
-      journaled_(std::move(journaled)), replaying_(!journaled_.empty()) {
+    : destination_(&destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding) {
+  resume_.facts = std::move(journaled);
+  resume_.pending = !resume_.facts.empty();
   if (!holding_) replayReached(kAllKeys);
 }
 
@@ -46,9 +47,9 @@ JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, Journ
                              holding) {}
 
 void JournaledPrinterDevice::replayReached(uint64_t keys) {
-  while (nextFact_ < journaled_.size() && journaled_[nextFact_].keysTaken <= keys) {
-    state_.apply(journaled_[nextFact_++], stream_, nameOf_);
-    if (nextFact_ == journaled_.size()) {
+  while (resume_.next < resume_.facts.size() && resume_.facts[resume_.next].keysTaken <= keys) {
+    state_.apply(resume_.facts[resume_.next++], stream_, nameOf_);
+    if (resume_.next == resume_.facts.size()) {
       deliveredBefore_ = journaledCount_ = state_.count;
     }
   }
@@ -57,7 +58,7 @@ void JournaledPrinterDevice::replayReached(uint64_t keys) {
 void JournaledPrinterDevice::send(char c) {
   stream_.push_back(c);
   if (holding_) return;
-  if (replaying_) return release();  // a resume without keys: its first byte
+  if (resume_.pending) return release();  // a resume without keys: its first byte
   const uint64_t index = stream_.size() - 1;
   if (index < state_.count) {
     if (index >= state_.bytes.size()) {  // what the journal did not say, learnt
@@ -80,18 +81,18 @@ void JournaledPrinterDevice::restartStream() {
 
 // A build printed since the last fact: what a file may hold past it.
 void JournaledPrinterDevice::keepCandidate() {
-  if (!replaying_ || nextFact_ < journaled_.size() || !state_.anchor || stream_.size() <= state_.count) return;
+  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count) return;
   std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
-  if (std::find(candidates_.begin(), candidates_.end(), line) == candidates_.end()) candidates_.push_back(line);
+  if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end()) resume_.candidates.push_back(line);
 }
 
 void JournaledPrinterDevice::release() {
   if (holding_) {
     holding_ = false;
-  } else if (!replaying_) {
+  } else if (!resume_.pending) {
     return;
   }
-  if (replaying_) {
+  if (resume_.pending) {
     replayReached(kAllKeys);
     keepCandidate();
     // What a journal of an earlier version did not say, the end of the replay tells.
@@ -99,18 +100,18 @@ void JournaledPrinterDevice::release() {
       state_.bytes.append(std::string_view(stream_).substr(
           state_.bytes.size(), static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
     }
-    if (leaving_) {
+    if (resume_.leaving) {
       // The old destination first: it tells where it stopped, and a file
       // still as this battle left it is cut back to what stands.
-      std::swap(destination_, leaving_);
+      std::swap(destination_, resume_.leaving);
       carryOutOwedCut();
       askTheFile();
       if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
         note(fact(Kind::Cut, *from));
         carryOutOwedCut();
       }
-      std::swap(destination_, leaving_);
-      leaving_ = nullptr;
+      std::swap(destination_, resume_.leaving);
+      resume_.leaving = nullptr;
       // The rest of a withdrawal line the old paper was owed goes to the new
       // one, as the rest of the record does.
       std::optional<OwedLine> owed = std::move(state_.line);
@@ -120,16 +121,16 @@ void JournaledPrinterDevice::release() {
       carryOutOwedCut();
       askTheFile();
     }
-    candidates_.clear();
-    replaying_ = false;
+    resume_.candidates.clear();
+    resume_.pending = false;
   }
   settle();
 }
 
 void JournaledPrinterDevice::takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target) {
-  leaving_ = &previous;
-  newIsCommand_ = isCommand;
-  newTarget_ = std::move(target);
+  resume_.leaving = &previous;
+  resume_.newIsCommand = isCommand;
+  resume_.newTarget = std::move(target);
 }
 
 // Where what the destination holds first differs from the stream printed
@@ -159,7 +160,7 @@ void JournaledPrinterDevice::settle() {
 }
 
 void JournaledPrinterDevice::close() {
-  if (replaying_ && !holding_) release();
+  if (resume_.pending && !holding_) release();
   // The record ends with only what stands.
   if (!holding_ && stream_.size() < state_.count) {
     withdrawFrom(lineStart(stream_.size()));
@@ -177,7 +178,7 @@ uint64_t JournaledPrinterDevice::lineStart(uint64_t index) const {
 void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
   if (journal_) {
     switch (e.kind) {
-      case Kind::Printer: journal_->destination(newIsCommand_, newTarget_, e.offset); break;
+      case Kind::Printer: journal_->destination(resume_.newIsCommand, resume_.newTarget, e.offset); break;
       case Kind::Opened: journal_->opened(e.size, e.dev, e.ino, e.offset); break;
       case Kind::Delivered: journal_->delivered(e.offset); break;
       case Kind::Undelivered: journal_->undelivered(e.offset); break;
@@ -288,7 +289,7 @@ void JournaledPrinterDevice::askTheFile() {
 // record printed there.
 size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
   size_t most = 0;
-  for (const std::string& c : candidates_) {
+  for (const std::string& c : resume_.candidates) {
     const size_t n = std::min(c.size(), held.size());
     most = std::max(most, static_cast<size_t>(std::mismatch(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n),
                                                             held.begin()).first - c.begin()));

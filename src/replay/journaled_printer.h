@@ -96,15 +96,18 @@ class JournaledPrinterDevice : public PrinterDevice {
   bool opened_ = false;
   uint64_t deliveredBefore_ = 0;  // of state_.count, taken before this run's own writes
   uint64_t journaledCount_ = 0;   // the count the journal last gave
-  std::vector<DeliveryEvent> journaled_;
-  size_t nextFact_ = 0;
-  bool replaying_;
-  // What a file may hold past the journal's last fact: a line from there on
-  // of each build printed since, for the file to be checked against.
-  std::vector<std::string> candidates_;
-  PrinterDevice* leaving_ = nullptr;  // the destination a resume leaves for this one
-  bool newIsCommand_ = false;
-  std::string newTarget_;
+  // What a resume has still to do once its replay is over.
+  struct Resume {
+    std::vector<DeliveryEvent> facts;  // the journal's, applied up to `next`
+    size_t next = 0;
+    bool pending = false;
+    // What a file may hold past the journal's last fact: the stream from
+    // there on of each build printed since, for the file to be checked against.
+    std::vector<std::string> candidates;
+    PrinterDevice* leaving = nullptr;  // the destination it leaves for this one
+    bool newIsCommand = false;
+    std::string newTarget;
+  } resume_;
 };
 
 }  // namespace tarnwick

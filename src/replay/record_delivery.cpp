@@ -97,8 +97,7 @@ std::optional<uint64_t> DeliveryState::fileAt(uint64_t offset) const {
 
 uint64_t deliveredSoFar(const JournalContents& contents) {
   if (contents.destinations.empty()) return 0;
-  const JournalDestination& current = contents.destinations.back();
-  return std::max(current.delivered.value_or(current.streamOffset), current.openedAt.value_or(current.streamOffset));
+  return provenDelivered(contents.destinations.back());
 }
 
 }  // namespace tarnwick
