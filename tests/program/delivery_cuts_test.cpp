@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Destinations, DeliveryCuts,
                          ::testing::Values(Scenario{"File", true, false, false}, Scenario{"Paper", false, false, false},
                                            Scenario{"FileThenANewFile", true, true, false},
                                            Scenario{"PaperThenNewPaper", false, true, false},
-                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true}),
+                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true},
+                                           Scenario{"FileWithANoteThenANewFile", true, true, true}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 }  // namespace

@@ -121,8 +121,9 @@ inline Outcome play(PrinterDevice& device, JournalWriter* writer, const JournalC
     battle.play();
     run.ended = true;
   } catch (const KeysExhausted&) {
-    terminal.endReplay();
   }
+  // As main ends a run: a replay that its own keys ended delivers too.
+  terminal.endReplay();
   // As at the end of a battle: the record ends with only what stands.
   record.close();
   if (run.ended && writer) writer->finished();
@@ -189,13 +190,19 @@ inline std::optional<std::string> applyWithdrawals(const std::string& paper) {
       }
     }
     if (count > kept.size()) return std::nullopt;
-    std::string named;
-    for (size_t i = kept.size() - count; i < kept.size(); ++i) {
-      std::string name = recordLineName(kept[i]);
-      if (name.empty()) name = "?";
-      named += (named.empty() ? "" : ", ") + name;
+    // Each name as the line reads, or a line cut short that the cut left a
+    // character longer than the journal knew.
+    if (names.rfind("the last ", 0) != 0) {
+      size_t from = 0;
+      for (size_t i = kept.size() - count; i < kept.size(); ++i) {
+        size_t comma = names.find(", ", from);
+        std::string given = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        std::string name = recordLineName(kept[i]);
+        if (name != given && !(name.size() == given.size() + 1 && name.compare(0, given.size(), given) == 0))
+          return std::nullopt;
+        from = comma == std::string::npos ? names.size() : comma + 2;
+      }
     }
-    if (names.rfind("the last ", 0) != 0 && named != names) return std::nullopt;
     kept.resize(kept.size() - count);
   }
   std::string out;
