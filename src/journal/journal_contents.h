@@ -78,7 +78,7 @@ struct JournalContents {
   std::vector<std::string> keys;  // as decoded, in order
   std::vector<TimeOfDay> times;   // each time of day read for seeding, in order
   std::vector<JournalDestination> destinations;  // in order; back() is the current one
-  // Every delivery fact, but for a run of `delivered` at one key kept as its last.
+  // Every delivery fact, but for a run of counts at one key kept as its last.
   std::vector<DeliveryEvent> deliveries;
   bool finished = false;
   bool tornTail = false;     // the last line was cut off while being written, and is ignored

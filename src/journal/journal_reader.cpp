@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
+#include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
 #include "terminal/keys.h"
 
@@ -95,12 +97,13 @@ bool parseOffsetAndKeys(const std::vector<std::string_view>& f, const JournalCon
   return true;
 }
 
-// Keeps a delivery fact for the replay; a run of `delivered` at one key is
-// one fact, its last, so that a command's count at every byte costs no memory.
+// Keeps a delivery fact for the replay; a run of counts (`delivered`, or
+// `withdrawal`) at one key is one fact, its last, so that a command's count
+// at every byte costs no memory.
 void note(JournalContents& c, DeliveryEvent e) {
   using Kind = DeliveryEvent::Kind;
-  if (!c.deliveries.empty() && e.kind == Kind::Delivered && c.deliveries.back().kind == Kind::Delivered &&
-      c.deliveries.back().keysTaken == e.keysTaken) {
+  if (!c.deliveries.empty() && (e.kind == Kind::Delivered || e.kind == Kind::Withdrawal) &&
+      c.deliveries.back().kind == e.kind && c.deliveries.back().keysTaken == e.keysTaken) {
     c.deliveries.back() = e;
     return;
   }
@@ -216,7 +219,8 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
 }
 
 // A journal's records, checked line by line as they are read.
-JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version) {
+JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version,
+                          size_t stopAtKeys = SIZE_MAX) {
   using Status = JournalLineReader::Status;
   JournalReading reading;
   JournalContents c;
@@ -267,12 +271,16 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       if (c.finished) return damagedAt(lineNumber, "record after the finished record");
       std::string wrong = apply(*body, lineNumber, c);
       if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+      // A run of one kind of delivery fact at one key is kept as one: the
+      // rest (an opening a run, a withdrawal an undo) come no more often
+      // than the keys that bring them.
       if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords ||
-          c.deliveries.size() > kMaxKeptRecords) {
+          c.deliveries.size() > 4 * kMaxKeptRecords) {
         return damagedAt(lineNumber, "more records than a battle's journal holds");
       }
     }
     c.validLength = lines.consumed();
+    if (c.keys.size() >= stopAtKeys) break;
   }
   if (lineNumber < 3) {
     reading.headIncomplete = true;
@@ -340,6 +348,53 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
   reading = parseJournalFile(fd.get(), path, version);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
+  }
+  return reading;
+}
+
+JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys) {
+  JournalLineReader lines(fd);
+  return parseLines(lines, path, version, keys);
+}
+
+JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held) {
+  using Kind = JournalProblem::Kind;
+  held.reset();
+  JournalReading reading;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
+                                     : problem(Kind::Unreadable, path, std::strerror(error));
+    return reading;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
+    return reading;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+    return reading;
+  }
+  if (!lockJournal(fd.get())) {
+    int error = errno;
+    reading.result = error == EWOULDBLOCK
+                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                         : problem(Kind::Unreadable, path, std::string("cannot lock the journal: ") + std::strerror(error));
+    reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
+    return reading;
+  }
+  // Removed (by tidying that took the lock before us) since it was opened.
+  if (!namesFile(path, fd.get())) {
+    reading.result = problem(Kind::Missing, path, "no such journal");
+    return reading;
+  }
+  reading = parseJournalFile(fd.get(), path, version);
+  if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
+    reading.result = problem(Kind::Finished, path, "already finished");
+  } else if (c) {
+    held = std::move(fd);
   }
   return reading;
 }

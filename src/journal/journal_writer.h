@@ -13,6 +13,7 @@
 #include "journal/journal_contents.h"
 #include "journal/journal_error.h"
 #include "system/clock.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -35,6 +36,10 @@ class JournalWriter {
   // that; a journal that cannot take `resumed` is left as it was, but for a
   // torn tail cut off (JournalError).
   static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents);
+  // The same for a journal read under the exclusive lock `held` still holds
+  // (takeJournal): nothing can have changed it since, and the writer keeps
+  // that lock. JournalError when `contents.path` no longer names that file.
+  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held);
 
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
@@ -85,8 +90,10 @@ class JournalWriter {
  private:
   JournalWriter(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   // Writes one record, as one write(2) but for the rest of a short write;
-  // false once journalling has stopped.
-  bool record(const std::string& body);
+  // false once journalling has stopped. A `kept` record is one the reader
+  // keeps for the replay (a key, a time, a printer record): no more of them
+  // are written than it accepts.
+  bool record(const std::string& body, bool kept = false);
   void takenBack(const char* type, uint64_t streamOffset);
   std::string taken() const;
 
@@ -100,6 +107,8 @@ class JournalWriter {
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
   uint64_t keysTaken_ = 0;
+  size_t kept_ = 0;        // records the reader keeps, so far
+  FileDescriptor lock_;    // a resume's lock, when taken apart from fd_
 };
 
 }  // namespace tarnwick
