@@ -5,7 +5,8 @@
 // (to the same destination or a new one) with the keys the journal lacks.
 // A record file must then hold the record of the answers that stand, and
 // nothing else is ever removed; paper, its withdrawal lines applied, must
-// read the same but for the one character at the cut.
+// read the same but for the one character at the cut (written, not yet
+// journaled: printed twice, or left over where the record goes otherwise).
 //
 // The input: a byte of flags (bit 0: a file, else paper; bit 1: a new
 // destination at the resume; bit 2: a note between the runs), two bytes
@@ -143,9 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::optional<std::string> applied = testing::applyWithdrawals(paper);
-  if (applied != expected && out > 0 && paper.size() > out && paper[out] == paper[out - 1]) {
+  if (applied != expected && out > 0) {
+    // The character written but not yet journaled at the cut: printed
+    // again, or left on paper where the record goes otherwise now.
     std::string once = paper;
-    once.erase(out, 1);  // the character written but not yet journaled at the cut
+    once.erase(out - 1, 1);
     applied = testing::applyWithdrawals(once);
   }
   if (applied != expected) failed("the paper, its withdrawals applied, is not the standing record", paper, expected);

@@ -4,9 +4,10 @@
 // journal line and at every write to the record's destination, resumed
 // (to the same destination or a new one) and played on to the end. A
 // record file must then hold the record of the answers that stand; paper,
-// with its withdrawal lines applied, must read the same, with at most the
-// character at the cut doubled; and nothing the battle did not write (a
-// note appended to the file between the runs) may go.
+// with its withdrawal lines applied, must read the same, but for the one
+// character at the cut printed twice (or left over where the record now
+// goes otherwise), never a character lost; and nothing the battle did not
+// write (a note appended to the file between the runs) may go.
 //
 // A cut is made after the fact: the uncut run notes the journal's size at
 // every write to the destination, so that any point of it can be set up
@@ -199,11 +200,12 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
       }
       if (paper.find("Withdrawn: ") != std::string::npos) ++withdrawnAfterACut;
       std::optional<std::string> applied = applyWithdrawals(paper);
-      if (applied != expected && paper.size() > p.destination.size() && p.destination.size() > 0 &&
-          paper[p.destination.size()] == paper[p.destination.size() - 1]) {
-        // The one character written but not yet journaled at the cut.
+      if (applied != expected && !p.destination.empty()) {
+        // The one character written but not yet journaled at the cut:
+        // printed again, or left on paper where the record goes otherwise
+        // now. Taking it away can never hide a character lost.
         std::string once = paper;
-        once.erase(p.destination.size(), 1);
+        once.erase(p.destination.size() - 1, 1);
         applied = applyWithdrawals(once);
       }
       ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold:\n" << paper;
