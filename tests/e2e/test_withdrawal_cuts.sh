@@ -37,18 +37,16 @@ withdrawals_applied() {
 }
 
 # Whether paper FILE, its withdrawals applied, reads as REFERENCE, but
-# perhaps for one character doubled where the program was cut off between
-# writing it and journaling it.
-same_but_one_doubled() {
+# perhaps for one character more: the one the program was cut off between
+# writing and journaling, printed again or left over where the record goes
+# otherwise now. Taking a character away can never hide one lost.
+same_but_one_at_the_cut() {
   local file=$1 reference=$2 size i
   cmp -s <(withdrawals_applied "$file") "$reference" && return 0
   size=$(wc -c <"$file")
-  [ "$size" -eq $(($(wc -c <"$reference") + 1)) ] || return 1
-  for ((i = 1; i < size; i++)); do
-    if [ "$(tail -c +"$i" "$file" | head -c 1 | od -An -tx1)" == "$(tail -c +$((i + 1)) "$file" | head -c 1 | od -An -tx1)" ] &&
-      cmp -s <(head -c "$i" "$file" >"$file.once"; tail -c +$((i + 2)) "$file" >>"$file.once"; withdrawals_applied "$file.once") "$reference"; then
-      return 0
-    fi
+  for ((i = 0; i < size; i++)); do
+    { head -c "$i" "$file"; tail -c +$((i + 2)) "$file"; } >"$file.once"
+    cmp -s <(withdrawals_applied "$file.once") "$reference" && return 0
   done
   return 1
 }
@@ -131,7 +129,7 @@ for dest in command file; do
       check "$CTX: the old file and the new hold the record that stands" cmp "$ALL" "$FILE_REF"
     else
       check "$CTX: the paper, its withdrawals applied, holds the record that stands" \
-        same_but_one_doubled "$ALL" "$FILE_REF"
+        same_but_one_at_the_cut "$ALL" "$FILE_REF"
     fi
     [ "$after" == new ] && check "$CTX: the new destination got the rest" test -s "$NEW"
   done
