@@ -14,6 +14,17 @@ constexpr const char* kRecordFormat =
 
 }  // namespace
 
+std::string recordLineName(std::string_view line) {
+  if (line.substr(0, 1) == "[") {
+    size_t close = line.find(']');
+    return std::string(line.substr(0, close == std::string_view::npos ? line.size() : close + 1));
+  }
+  if (line.substr(0, 4) == "Side") return std::string(line);
+  if (line.find("Side 1:") != std::string_view::npos || line.find("Side 2:") != std::string_view::npos)
+    return "the heading";
+  return "";
+}
+
 void printRecordHeading(Battle& b) {
   Printer& p = b.printer;
   // Separate items, so a long side 1 name pushes "Side 2:" onto a line of

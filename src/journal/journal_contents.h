@@ -41,6 +41,36 @@ struct JournalDestination {
   std::optional<uint64_t> delivered;
 };
 
+// The one rule of what a journal proves the destination took: its last
+// count, else what had been delivered at its last opening, else where it
+// took over. Its next count may go no lower (but for a withdrawal).
+inline uint64_t provenDelivered(const JournalDestination& d) {
+  const uint64_t counted = d.delivered.value_or(d.streamOffset);
+  const uint64_t opened = d.openedAt.value_or(d.streamOffset);
+  return counted > opened ? counted : opened;
+}
+
+// One journaled fact of the record's delivery, in the order journaled. Each
+// says how many keys the program had taken when it was journaled: keys are
+// journaled as they arrive, ahead of the program, so only this tells the
+// replay which of its builds of the record the fact is about.
+struct DeliveryEvent {
+  enum class Kind {
+    Printer,      // a new destination takes over at `offset`
+    Opened,       // opened with `offset` delivered: a file's `size` (-1 else) and identity
+    Delivered,    // the destination holds the stream up to `offset`
+    Undelivered,  // it never took the stream from `offset` on
+    Withdrawn,    // from `offset` on withdrawn on paper: a withdrawal line is owed
+    Cut,          // from `offset` on withdrawn: the file is owed a cut back
+    Withdrawal    // of the owed withdrawal line, `offset` bytes taken
+  };
+  Kind kind = Kind::Delivered;
+  uint64_t offset = 0;
+  int64_t size = -1;
+  uint64_t dev = 0, ino = 0;
+  uint64_t keysTaken = 0;
+};
+
 struct JournalContents {
   std::string path;
   std::string version;
@@ -48,6 +78,8 @@ struct JournalContents {
   std::vector<std::string> keys;  // as decoded, in order
   std::vector<TimeOfDay> times;   // each time of day read for seeding, in order
   std::vector<JournalDestination> destinations;  // in order; back() is the current one
+  // Every delivery fact, but for a run of counts at one key kept as its last.
+  std::vector<DeliveryEvent> deliveries;
   bool finished = false;
   bool tornTail = false;     // the last line was cut off while being written, and is ignored
   uint64_t validLength = 0;  // bytes of complete, valid lines

@@ -9,20 +9,25 @@
 //   printer <file|command> <hex target> <stream offset>
 //   key <hex key text>
 //   time <HH:MM:SS.hh>
-//   opened <size, -1 for a device or pipe> <dev> <ino> <stream offset>
-//   delivered <stream offset>
-//   undelivered <stream offset>
+//   opened <size, -1 for a device or pipe> <dev> <ino> <stream offset> <keys taken>
+//   delivered <stream offset> <keys taken>
+//   undelivered <stream offset> <keys taken>
 //   undo                          (Ctrl-Z, taken like a key)
 //   redo                          (Ctrl-Y, taken like a key)
 //   view                          (Ctrl-O, taken like a key; a journal that
 //                                 has none may hold Ctrl-O as a plain key)
-//   withdrawn <stream offset>     (the record was taken back to here)
+//   withdrawn <stream offset> <keys taken>  (taken back to here; a withdrawal line is owed)
+//   cut <stream offset> <keys taken>        (taken back to here; the file is owed a cut)
+//   withdrawal <bytes taken> <keys taken>   (of the owed withdrawal line)
 //   resumed
 //   finished
 //
 // Fields are separated by exactly one blank; numbers are plain decimal.
-// Journals of earlier versions wrote `opened` without its stream offset,
-// once for each destination; they are still read.
+// <keys taken> is how many keys the program had taken when the record was
+// written (keys are journaled ahead of it). Journals of earlier versions
+// wrote the delivery records without it (taken to be the keys journaled
+// before them), and `opened` without its stream offset, once for each
+// destination; they are still read.
 #pragma once
 
 #include <cstddef>

@@ -75,15 +75,43 @@ std::optional<JournalOptions> parseOptions(const std::vector<std::string_view>& 
 }
 
 // The lowest stream offset the destination's next `delivered` or `opened`
-// may give: what it was last known to hold. Only a withdrawal lowers it
-// (below where it took over, too, when answers are taken back that far).
-uint64_t lowestNext(const JournalDestination& d) {
-  uint64_t low = d.delivered.value_or(d.streamOffset);
-  return d.openedAt ? std::max(low, *d.openedAt) : low;
+// may give. Only a withdrawal lowers it (below where it took over, too, when
+// answers are taken back that far).
+uint64_t lowestNext(const JournalDestination& d) { return provenDelivered(d); }
+
+// Keys journaled so far: taken by then, for a record of an earlier version
+// that does not say.
+uint64_t keysJournaled(const JournalContents& c) { return c.keys.size(); }
+
+// `<type> <offset> [<keys taken>]`: the offset, and the keys taken (never
+// more than were journaled before it).
+bool parseOffsetAndKeys(const std::vector<std::string_view>& f, const JournalContents& c, uint64_t& offset,
+                        uint64_t& keys) {
+  if (f.size() != 2 && f.size() != 3) return false;
+  std::optional<uint64_t> o = parseUnsigned(f[1]);
+  std::optional<uint64_t> k = f.size() == 3 ? parseUnsigned(f[2]) : std::optional<uint64_t>(keysJournaled(c));
+  if (!o || !k || *k > keysJournaled(c)) return false;
+  offset = *o;
+  keys = *k;
+  return true;
+}
+
+// Keeps a delivery fact for the replay; a run of counts (`delivered`, or
+// `withdrawal`) at one key is one fact, its last, so that a command's count
+// at every byte costs no memory.
+void note(JournalContents& c, DeliveryEvent e) {
+  using Kind = DeliveryEvent::Kind;
+  if (!c.deliveries.empty() && (e.kind == Kind::Delivered || e.kind == Kind::Withdrawal) &&
+      c.deliveries.back().kind == e.kind && c.deliveries.back().keysTaken == e.keysTaken) {
+    c.deliveries.back() = e;
+    return;
+  }
+  c.deliveries.push_back(e);
 }
 
 // Applies one record after the header; returns what is wrong with it, or "".
 std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) {
+  using Kind = DeliveryEvent::Kind;
   std::vector<std::string_view> f = fields(body);
   std::string_view type = f[0];
   if (lineNumber == 2) {
@@ -104,13 +132,13 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
     const unsigned char code = type == "undo" ? commands::kUndo : type == "redo" ? commands::kRedo : commands::kOutlook;
     c.keys.push_back(keys::special(code));
-  } else if (type == "withdrawn") {
-    std::optional<uint64_t> offset;
-    if (f.size() == 2) offset = parseUnsigned(f[1]);
-    if (!offset) return "malformed withdrawn record";
+  } else if (type == "withdrawn" || type == "cut") {
+    uint64_t at = 0, keys = 0;
+    if (!parseOffsetAndKeys(f, c, at, keys)) return "malformed " + std::string(type) + " record";
+    std::optional<uint64_t> offset = at;
     JournalDestination& d = c.destinations.back();
-    if (*offset > std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset)))
-      return "withdrawn record beyond what was delivered";
+    if (*offset > provenDelivered(d)) return std::string(type) + " record beyond what was delivered";
+    note(c, DeliveryEvent{type == "cut" ? Kind::Cut : Kind::Withdrawn, at, -1, 0, 0, keys});
     d.delivered = offset;
     // A file cut back below its last opening: its size then stood for more
     // of the stream than stands now.
@@ -119,6 +147,10 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
       if (d.startSize && *d.startSize >= 0 && static_cast<uint64_t>(*d.startSize) >= back) *d.startSize -= back;
       d.openedAt = offset;
     }
+  } else if (type == "withdrawal") {
+    uint64_t taken = 0, keys = 0;
+    if (!parseOffsetAndKeys(f, c, taken, keys)) return "malformed withdrawal record";
+    note(c, DeliveryEvent{Kind::Withdrawal, taken, -1, 0, 0, keys});
   } else if (type == "time") {
     std::optional<TimeOfDay> t;
     if (f.size() == 2) t = journal::parseTime(f[1]);
@@ -128,46 +160,52 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     std::optional<JournalDestination> d = parsePrinter(f);
     if (!d) return "malformed printer record";
     if (c.destinations.empty() && d->streamOffset != 0) return "the first printer record must start at 0";
+    note(c, DeliveryEvent{Kind::Printer, d->streamOffset, -1, 0, 0, keysJournaled(c)});
     c.destinations.push_back(std::move(*d));
   } else if (type == "opened") {
-    if (f.size() != 4 && f.size() != 5) return "malformed opened record";
+    if (f.size() < 4 || f.size() > 6) return "malformed opened record";
     std::optional<int64_t> size = parseStartSize(f[1]);
     std::optional<uint64_t> dev = parseUnsigned(f[2]);
     std::optional<uint64_t> ino = parseUnsigned(f[3]);
-    std::optional<uint64_t> at = f.size() == 5 ? parseUnsigned(f[4]) : std::nullopt;
-    if (!size || !dev || !ino || (f.size() == 5 && !at)) return "malformed opened record";
+    std::optional<uint64_t> at = f.size() >= 5 ? parseUnsigned(f[4]) : std::nullopt;
+    std::optional<uint64_t> keys = f.size() == 6 ? parseUnsigned(f[5]) : std::optional<uint64_t>(keysJournaled(c));
+    if (!size || !dev || !ino || (f.size() >= 5 && !at) || !keys || *keys > keysJournaled(c))
+      return "malformed opened record";
     JournalDestination& d = c.destinations.back();
     if (at) {
       // Each opening ties the file's size to the stream offset it stands for.
       if (*at < lowestNext(d)) return "opened record goes backwards";
+      note(c, DeliveryEvent{Kind::Opened, *at, *size, *dev, *ino, *keys});
       d.startSize = size;
       d.dev = dev;
       d.ino = ino;
       d.openedAt = at;
       // Older journals: a destination opened again after a resume keeps where our bytes began.
     } else if (!d.startSize) {
+      note(c, DeliveryEvent{Kind::Opened, d.streamOffset, *size, *dev, *ino, *keys});
       d.startSize = size;
       d.dev = dev;
       d.ino = ino;
     }
   } else if (type == "delivered") {
-    std::optional<uint64_t> offset;
-    if (f.size() == 2) offset = parseUnsigned(f[1]);
-    if (!offset) return "malformed delivered record";
+    uint64_t at = 0, keys = 0;
+    if (!parseOffsetAndKeys(f, c, at, keys)) return "malformed delivered record";
+    std::optional<uint64_t> offset = at;
     JournalDestination& d = c.destinations.back();
     if (*offset < lowestNext(d)) {
       return "delivered record goes backwards";
     }
+    note(c, DeliveryEvent{Kind::Delivered, at, -1, 0, 0, keys});
     d.delivered = offset;
   } else if (type == "undelivered") {
     // The destination gave back what it had not taken (a command that
     // stopped reading): the stream from here on is still to be delivered.
-    std::optional<uint64_t> offset;
-    if (f.size() == 2) offset = parseUnsigned(f[1]);
-    if (!offset) return "malformed undelivered record";
+    uint64_t at = 0, keys = 0;
+    if (!parseOffsetAndKeys(f, c, at, keys)) return "malformed undelivered record";
+    std::optional<uint64_t> offset = at;
     JournalDestination& d = c.destinations.back();
-    uint64_t high = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
-    if (*offset < d.streamOffset || *offset > high) return "undelivered record beyond what was delivered";
+    if (*offset < d.streamOffset || *offset > provenDelivered(d)) return "undelivered record beyond what was delivered";
+    note(c, DeliveryEvent{Kind::Undelivered, at, -1, 0, 0, keys});
     d.delivered = offset;
   } else if (type == "resumed" || type == "finished") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
@@ -233,7 +271,11 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       if (c.finished) return damagedAt(lineNumber, "record after the finished record");
       std::string wrong = apply(*body, lineNumber, c);
       if (!wrong.empty()) return damagedAt(lineNumber, wrong);
-      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords) {
+      // A run of one kind of delivery fact at one key is kept as one: the
+      // rest (an opening a run, a withdrawal an undo) come no more often
+      // than the keys that bring them.
+      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords ||
+          c.deliveries.size() > 4 * kMaxKeptRecords) {
         return damagedAt(lineNumber, "more records than a battle's journal holds");
       }
     }

@@ -149,7 +149,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
   writer->lock_ = std::move(held);
   const JournalDestination& d = current.destinations.back();
-  writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
+  writer->delivered_ = provenDelivered(d);
   writer->takeover_ = d.streamOffset;
   writer->kept_ = current.keys.size() + current.times.size() + current.destinations.size();
   return writer;
@@ -216,29 +216,38 @@ void JournalWriter::opened(int64_t size, uint64_t dev, uint64_t ino, uint64_t st
   if (size < -1) throw std::invalid_argument("journal: size below -1");
   if (streamOffset < delivered_) throw std::invalid_argument("journal: opened below what was delivered");
   record("opened " + std::to_string(size) + ' ' + std::to_string(dev) + ' ' + std::to_string(ino) + ' ' +
-         std::to_string(streamOffset));
+         std::to_string(streamOffset) + taken());
   delivered_ = streamOffset;
 }
 
 void JournalWriter::delivered(uint64_t streamOffset) {
   // The reader takes a journal that goes backwards for a damaged one.
   if (streamOffset < delivered_) throw std::invalid_argument("journal: delivered offset goes backwards");
-  record("delivered " + std::to_string(streamOffset));
+  record("delivered " + std::to_string(streamOffset) + taken());
   delivered_ = streamOffset;
 }
 
 void JournalWriter::undelivered(uint64_t streamOffset) {
   if (streamOffset < takeover_ || streamOffset > delivered_)
     throw std::invalid_argument("journal: undelivered offset outside what was delivered");
-  record("undelivered " + std::to_string(streamOffset));
+  record("undelivered " + std::to_string(streamOffset) + taken());
   delivered_ = streamOffset;
 }
 
-void JournalWriter::withdrawn(uint64_t streamOffset) {
-  record("withdrawn " + std::to_string(streamOffset));
+void JournalWriter::withdrawn(uint64_t streamOffset) { takenBack("withdrawn ", streamOffset); }
+
+void JournalWriter::cut(uint64_t streamOffset) { takenBack("cut ", streamOffset); }
+
+void JournalWriter::takenBack(const char* type, uint64_t streamOffset) {
+  if (streamOffset > delivered_) throw std::invalid_argument("journal: withdrawn beyond what was delivered");
+  record(type + std::to_string(streamOffset) + taken());
   delivered_ = streamOffset;
   if (streamOffset < takeover_) takeover_ = streamOffset;
 }
+
+void JournalWriter::withdrawal(uint64_t bytesTaken) { record("withdrawal " + std::to_string(bytesTaken) + taken()); }
+
+std::string JournalWriter::taken() const { return ' ' + std::to_string(keysTaken_); }
 
 void JournalWriter::finished() {
   record("finished");

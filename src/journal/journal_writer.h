@@ -66,10 +66,18 @@ class JournalWriter {
   // after all (a command that stopped reading with bytes still in its pipe).
   void undelivered(uint64_t streamOffset);
   // Answers were taken back: the record stream ends at `streamOffset` again
-  // and what the current destination held beyond it is withdrawn (cut from
-  // a file, or named on a line of its own on a device). Below where the
-  // current destination took over, it takes over again from there.
+  // and what the current destination held beyond it is withdrawn, journaled
+  // before it is done: named on a line of its own (withdrawn; each byte of
+  // that line taken is then journaled by withdrawal), or cut from a file
+  // (cut). Below where the current destination took over, it takes over
+  // again from there. std::invalid_argument beyond what was delivered.
   void withdrawn(uint64_t streamOffset);
+  void cut(uint64_t streamOffset);
+  void withdrawal(uint64_t bytesTaken);
+  // How many keys the program has taken so far (the replayed ones
+  // included): every delivery record says it, as keys are journaled ahead
+  // of the program.
+  void keysTaken(uint64_t count) { keysTaken_ = count; }
   // The last record: later calls write nothing.
   void finished();
 
@@ -87,6 +95,8 @@ class JournalWriter {
   // keeps for the replay (a key, a time, a printer record): no more of them
   // are written than it accepts.
   bool record(const std::string& body, bool kept = false);
+  void takenBack(const char* type, uint64_t streamOffset);
+  std::string taken() const;
 
   std::string path_;
   int fd_;
@@ -97,6 +107,7 @@ class JournalWriter {
   // destination's takeover, or its last delivered offset.
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
+  uint64_t keysTaken_ = 0;
   size_t kept_ = 0;        // records the reader keeps, so far
   FileDescriptor lock_;    // a resume's lock, when taken apart from fd_
 };

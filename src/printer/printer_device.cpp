@@ -88,15 +88,50 @@ void FilePrinterDevice::send(char c) {
   raiseFault(writeFault(error));
 }
 
-bool FilePrinterDevice::cutTo(uint64_t size) {
-  open();
-  struct stat st;
-  if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<uint64_t>(st.st_size) > size) {
-    if (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) raiseFault(writeFault(errno));
-    // Our bytes that stand end here now.
-    opening_.startSize = std::min(opening_.startSize, static_cast<int64_t>(size));
+namespace {
+
+// The regular file at `path`, opened without creating it (O_NONBLOCK: a FIFO
+// now in its place must not hang the open), when it is dev:ino.
+FileDescriptor openSameFile(const std::string& path, int flags, uint64_t dev, uint64_t ino, struct stat& st) {
+  FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != dev ||
+      static_cast<uint64_t>(st.st_ino) != ino) {
+    return FileDescriptor();
   }
+  return fd;
+}
+
+// `count` bytes from `offset`, fewer at the end of the file.
+std::string readAt(int fd, uint64_t offset, size_t count) {
+  std::string got(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, got.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  got.resize(done);
+  return got;
+}
+
+}  // namespace
+
+std::optional<std::string> FilePrinterDevice::heldPast(uint64_t size, uint64_t dev, uint64_t ino, size_t max) {
+  struct stat st;
+  FileDescriptor fd = openSameFile(path_, O_RDONLY, dev, ino, st);
+  if (!fd.valid() || static_cast<uint64_t>(st.st_size) < size) return std::nullopt;
+  return readAt(fd.get(), size, max + 1);
+}
+
+bool FilePrinterDevice::cutBackOver(uint64_t end, std::string_view tail, uint64_t dev, uint64_t ino) {
+  struct stat st;
+  FileDescriptor fd = openSameFile(path_, O_RDWR, dev, ino, st);
+  if (!fd.valid() || end < tail.size()) return false;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size == end - tail.size()) return true;
+  if (size != end || readAt(fd.get(), end - tail.size(), tail.size()) != tail) return false;
+  if (::ftruncate(fd.get(), static_cast<off_t>(end - tail.size())) != 0) raiseFault(writeFault(errno));
   return true;
 }
 

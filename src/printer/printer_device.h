@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <sys/types.h>
 
@@ -33,10 +35,22 @@ class PrinterDevice {
   // taken: a reader that went away with bytes still in its pipe, or a
   // command that never ran.
   virtual uint64_t untaken() const { return 0; }
-  // Cuts the destination back to `size` bytes when it can (a regular file
-  // longer than that; one no longer is left alone); false where paper cannot
-  // be unprinted (a device, a pipe, a command).
-  virtual bool cutTo(uint64_t size) { (void)size; return false; }
+  // The bytes of the regular file dev:ino past its first `size` (at most
+  // `max` of them, and one more when it holds more), read by its path;
+  // nullopt for paper (a device, a pipe, a command), another file, or one
+  // shorter than `size`.
+  virtual std::optional<std::string> heldPast(uint64_t size, uint64_t dev, uint64_t ino, size_t max) {
+    (void)size, (void)dev, (void)ino, (void)max;
+    return std::nullopt;
+  }
+  // Cuts the regular file dev:ino back by `tail` when it is `end` bytes long
+  // and ends in `tail` exactly: only over bytes the caller wrote and still
+  // finds there as written. True when it is cut, or was that short already;
+  // false, leaving it as it is, for anything else and for paper.
+  virtual bool cutBackOver(uint64_t end, std::string_view tail, uint64_t dev, uint64_t ino) {
+    (void)end, (void)tail, (void)dev, (void)ino;
+    return false;
+  }
   // Who takes the keys that arrive while the destination is waited for.
   void setWaitCompanion(WaitCompanion* companion) { companion_ = companion; }
   // Flush and close (waits for a command to finish). Safe to call twice.
@@ -55,7 +69,8 @@ class FilePrinterDevice : public PrinterDevice {
   PrinterOpening open() override;
   void close() override;
   uint64_t untaken() const override { return untaken_; }
-  bool cutTo(uint64_t size) override;
+  std::optional<std::string> heldPast(uint64_t size, uint64_t dev, uint64_t ino, size_t max) override;
+  bool cutBackOver(uint64_t end, std::string_view tail, uint64_t dev, uint64_t ino) override;
 
  private:
   std::string path_;

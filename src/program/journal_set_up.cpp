@@ -73,15 +73,15 @@ bool resumeJournal(const Options& options, JournalSetUp& j) {
   j.width = j.resumed->options.width;
   j.fixedTime = j.resumed->options.fixedTime;
   if (options.printerGiven) {
-    // A new destination takes the record from where the last one stopped.
-    j.writer->destination(j.destination.isCommand, j.destination.target, j.delivered);
+    // A new destination takes the record from where the last one stopped:
+    // the replay knows where (see JournaledPrinterDevice::takeOverFrom).
+    const JournalDestination& last = j.resumed->destinations.back();
+    j.leaving = Destination{last.isCommand, last.target};
     j.takeover = j.delivered;
   } else {
     const JournalDestination& last = j.resumed->destinations.back();
     j.destination = {last.isCommand, last.target};
     j.takeover = last.streamOffset;
-    if (!last.isCommand && last.startSize && *last.startSize >= 0)
-      j.anchor = {{*last.startSize, last.openedAt.value_or(last.streamOffset)}};
   }
   return true;
 }

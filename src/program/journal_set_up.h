@@ -32,12 +32,12 @@ struct JournalSetUp {
   std::unique_ptr<JournalWriter> writer;  // none with --no-journal, or when it cannot be made
   std::optional<JournalContents> resumed;
   Destination destination;
+  // On a resume that names a new destination: the one the battle leaves.
+  std::optional<Destination> leaving;
   std::optional<TimeOfDay> fixedTime;
   int width = 80;
   uint64_t delivered = 0;
   uint64_t takeover = 0;  // where the record's current destination took it over
-  // A record file's size and the stream offset it stands for, as the journal knows them.
-  std::optional<std::pair<int64_t, uint64_t>> anchor;
   std::string trouble;  // why no journal is kept, for stderr at the end
   std::string refusal;  // why the battle cannot be resumed, one line for stderr
 };

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/battle_record.h"
 #include "battle/battle_state.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_writer.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
-#include "replay/record_delivery.h"
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
@@ -287,16 +287,20 @@ int run(Options options) {
     times = std::move(journal.resumed->times);
   }
   JournalWriter* writer = journal.writer.get();
-  // A record file tells how much more of the record it took than the journal knows.
-  JournaledPrinterDevice::Witness witness;
-  if (journal.resumed) {
-    witness = [&resumed = *journal.resumed, from = journal.delivered](std::string_view held) {
-      return heldByFile(resumed, from, held);
-    };
+  // What the record's destinations took, fact by fact as the replay reaches
+  // them; the battle names its record lines for a withdrawal.
+  std::vector<DeliveryEvent> delivery;
+  if (journal.resumed) delivery = std::move(journal.resumed->deliveries);
+  JournaledPrinterDevice record(*device, writer, std::move(delivery), !keys.empty(), recordLineName);
+  std::unique_ptr<PrinterDevice> oldDestination;
+  if (journal.leaving) {
+    // Only read, and cut back when it is still as this battle left it.
+    if (journal.leaving->isCommand)
+      oldDestination = std::make_unique<CommandPrinterDevice>(journal.leaving->target);
+    else
+      oldDestination = std::make_unique<FilePrinterDevice>(journal.leaving->target);
+    record.takeOverFrom(*oldDestination, journal.destination.isCommand, journal.destination.target);
   }
-  JournaledPrinterDevice record(*device, writer, journal.delivered, !keys.empty(), std::move(witness));
-  record.tookOverAt(journal.takeover);
-  if (journal.anchor) record.anchoredAt(journal.anchor->first, journal.anchor->second);
   JournaledClock clock(systemClock, writer, std::move(times));
   EarlyKeys early(*curses, std::move(keysAfterOffer));
   JournaledTerminal terminal(early, writer, std::move(keys), &record);

@@ -1,159 +1,335 @@
 #include "replay/journaled_printer.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "journal/journal_writer.h"
-#include "replay/record_withdrawal.h"
 
 namespace tarnwick {
 
+namespace {
+
+using Kind = DeliveryEvent::Kind;
+
+constexpr uint64_t kAllKeys = std::numeric_limits<uint64_t>::max();
+// A file holds at most a line past the journal's last fact (its count is
+// journaled at line ends); so much more there is not ours.
+constexpr size_t kMostPastTheJournal = 4096;
+
+DeliveryEvent fact(Kind kind, uint64_t offset) {
+  DeliveryEvent e;
+  e.kind = kind;
+  e.offset = offset;
+  return e;
+}
+
+}  // namespace
+
+JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal,
+                                               std::vector<DeliveryEvent> journaled, bool holding,
+                                               RecordLineName nameOf)
+    : destination_(&destination), journal_(journal), nameOf_(std::move(nameOf)), holding_(holding) {
+  resume_.facts = std::move(journaled);
+  resume_.pending = !resume_.facts.empty();
+  if (!holding_) replayReached(kAllKeys);
+}
+
 JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered,
-                                               bool holding, Witness witness)
-    : destination_(destination), journal_(journal), delivered_(delivered), deliveredBefore_(delivered),
-      holding_(holding), witness_(std::move(witness)) {}
+                                               bool holding)
+    : JournaledPrinterDevice(destination, journal,
+                             delivered > 0 ? std::vector<DeliveryEvent>{[&] {
+                               DeliveryEvent e = fact(Kind::Delivered, delivered);
+                               e.keysTaken = kAllKeys;
+                               return e;
+                             }()}
+                                           : std::vector<DeliveryEvent>{},
+                             holding) {}
+
+void JournaledPrinterDevice::replayReached(uint64_t keys) {
+  while (resume_.next < resume_.facts.size() && resume_.facts[resume_.next].keysTaken <= keys) {
+    state_.apply(resume_.facts[resume_.next++], stream_, nameOf_);
+    if (resume_.next == resume_.facts.size()) {
+      deliveredBefore_ = journaledCount_ = state_.count;
+    }
+  }
+}
 
 void JournaledPrinterDevice::send(char c) {
-  uint64_t index = offset_++;
-  if (index < delivered_) {
-    if (!withdrawing_ || holding_ || (index < record_.size() && record_[index] == c)) {  // taken already
-      if (record_.size() <= index) record_.resize(index + 1);
-      record_[index] = c;
+  const size_t at = stream_.size();
+  if (at >= known_.size() || known_[at] != c) {
+    known_.resize(at);
+    known_.push_back(c);
+  }
+  stream_.push_back(c);
+  if (holding_) return;
+  if (resume_.pending) return release();  // a resume without keys: its first byte
+  const uint64_t index = stream_.size() - 1;
+  if (index < state_.count) {
+    if (index >= state_.bytes.size()) {  // what the journal did not say, learnt
+      state_.bytes.push_back(c);
       return;
     }
-    // The program now prints otherwise than the paper shows: the lines from
-    // here on are withdrawn, and this one is printed again as it is now.
-    withdrawFromLineOf(index);
+    if (state_.bytes[index] == c) return;  // held already
+    // Printed otherwise than the destination holds: the lines from here on
+    // are withdrawn, and this one is printed again as it is now.
+    withdrawFrom(lineStart(index));
   }
-  // Past what paper shows, having printed it all again as it was.
-  withdrawing_ = false;
-  if (holding_) {
-    held_.push_back(c);
-    return;
-  }
-  deliver(c);
+  deliverUpTo(stream_.size());
 }
 
-void JournaledPrinterDevice::restartStream() {
-  offset_ = 0;
-  held_.clear();
-  holding_ = true;
-}
+void JournaledPrinterDevice::restartStream() { restartStreamAt(0); }
 
 void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
-  // held_ is the stream from delivered_ on.
-  if (offset > delivered_) held_.resize(offset - delivered_);
-  else held_.clear();
-  offset_ = offset;
+  keepCandidate();
+  stream_.assign(known_, 0, static_cast<size_t>(offset));
   holding_ = true;
 }
 
-// Answers taken back leave the stream shorter than what was delivered. A
+// A build printed since the last fact: what a file may hold past it.
+void JournaledPrinterDevice::keepCandidate() {
+  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count) return;
+  std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end()) resume_.candidates.push_back(line);
+}
+
+void JournaledPrinterDevice::release() {
+  if (holding_) {
+    holding_ = false;
+  } else if (!resume_.pending) {
+    return;
+  }
+  if (resume_.pending) {
+    replayReached(kAllKeys);
+    keepCandidate();
+    // What a journal of an earlier version did not say, the end of the replay tells.
+    if (state_.bytes.size() < state_.count && stream_.size() > state_.bytes.size()) {
+      state_.bytes.append(std::string_view(stream_).substr(
+          state_.bytes.size(), static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
+    }
+    if (resume_.leaving) {
+      // The old destination first: it tells where it stopped, and a file
+      // still as this battle left it is cut back to what stands.
+      std::swap(destination_, resume_.leaving);
+      carryOutOwedCut();
+      askTheFile();
+      if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
+        note(fact(Kind::Cut, *from));
+        carryOutOwedCut();
+      }
+      std::swap(destination_, resume_.leaving);
+      resume_.leaving = nullptr;
+      // The rest of a withdrawal line the old paper was owed goes to the new
+      // one, as the rest of the record does.
+      std::optional<OwedLine> owed = std::move(state_.line);
+      note(fact(Kind::Printer, state_.count));
+      state_.line = std::move(owed);
+    } else {
+      carryOutOwedCut();
+      askTheFile();
+    }
+    resume_.candidates.clear();
+    resume_.pending = false;
+  }
+  settle();
+}
+
+void JournaledPrinterDevice::takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target) {
+  resume_.leaving = &previous;
+  resume_.newIsCommand = isCommand;
+  resume_.newTarget = std::move(target);
+}
+
+// Where what the destination holds first differs from the stream printed
+// now (the start of its line), or the stream's end when it holds more.
+std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
+  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
+  const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
+                                    stream_.begin());
+  const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
+  if (at < known) return lineStart(at);
+  if (stream_.size() < state_.count) return stream_.size();
+  return std::nullopt;
+}
+
+// Answers taken back leave the destination holding what no longer stands. A
 // file is cut back at once; on paper the withdrawal waits until the program
 // prints something else there, so that an answer taken back and given again
 // (or redone) leaves the paper as it was.
-void JournaledPrinterDevice::release() {
-  if (!holding_) return;
-  holding_ = false;
-  withdrawing_ = offset_ < delivered_;
-  if (withdrawing_) {
-    withdrawFrom_ = offset_;
-    record_.resize(delivered_);
-    // Cut before this run journals its opening, so that the size it journals
-    // is the one after the cut.
-    if (withdrawFrom_ >= takeover_) {
-      if (anchor_) {
-        int64_t size = anchor_->size + static_cast<int64_t>(withdrawFrom_) - static_cast<int64_t>(anchor_->offset);
-        if (size >= 0 && destination_.cutTo(static_cast<uint64_t>(size))) withdrawn();
-      }
-    }
+void JournaledPrinterDevice::settle() {
+  sendOwedLine();
+  // Printed otherwise: withdrawn at once. Printed less: a file is cut back
+  // now, paper waits.
+  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < stream_.size() || cuttable(*from))) {
+    withdrawFrom(*from);
   }
-  std::string held;
-  held.swap(held_);
-  // Only the replay of a resumed battle has a file that may hold more than
-  // the journal knows; a rebuild after Ctrl-Z or Ctrl-Y has none.
-  size_t skip = witness_ ? static_cast<size_t>(std::min<uint64_t>(witness_(held), held.size())) : 0;
-  witness_ = {};
-  if (skip > 0) {
-    // Noted before anything more is sent: the journal must never fall
-    // behind what the destination holds, whatever cuts come next.
-    record_.resize(delivered_);
-    record_.append(held, 0, skip);
-    delivered_ += skip;
-    deliveredBefore_ = delivered_;
-    if (journal_) journal_->delivered(delivered_);
-  }
-  for (size_t i = skip; i < held.size(); ++i) deliver(held[i]);
+  deliverUpTo(stream_.size());
 }
 
 void JournaledPrinterDevice::close() {
-  if (withdrawing_ && offset_ < delivered_) withdrawFromLineOf(offset_);  // the record ends with only what stands
-  destination_.close();
+  if (resume_.pending && !holding_) release();
+  // The record ends with only what stands.
+  if (!holding_ && stream_.size() < state_.count) {
+    withdrawFrom(lineStart(stream_.size()));
+    deliverUpTo(stream_.size());
+  }
+  destination_->close();
 }
 
-// Withdraws the paper's lines from the one that holds stream byte `index`
-// (none before withdrawFrom_), and prints that line up to `index` again.
-void JournaledPrinterDevice::withdrawFromLineOf(uint64_t index) {
-  uint64_t from = index;
-  while (from > withdrawFrom_ && record_[from - 1] != '\n') --from;
-  std::string again = record_.substr(from, index - from);
-  withdrawFrom_ = from;
-  withdraw();
-  for (char a : again) deliver(a);
+uint64_t JournaledPrinterDevice::lineStart(uint64_t index) const {
+  uint64_t from = std::min<uint64_t>(index, state_.bytes.size());
+  while (from > 0 && state_.bytes[from - 1] != '\n') --from;
+  return from;
+}
+
+void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
+  if (journal_) {
+    switch (e.kind) {
+      case Kind::Printer: journal_->destination(resume_.newIsCommand, resume_.newTarget, e.offset); break;
+      case Kind::Opened: journal_->opened(e.size, e.dev, e.ino, e.offset); break;
+      case Kind::Delivered: journal_->delivered(e.offset); break;
+      case Kind::Undelivered: journal_->undelivered(e.offset); break;
+      case Kind::Withdrawn: journal_->withdrawn(e.offset); break;
+      case Kind::Cut: journal_->cut(e.offset); break;
+      case Kind::Withdrawal: journal_->withdrawal(e.offset); break;
+    }
+  }
+  state_.apply(e, from, nameOf_);
+  if (e.kind != Kind::Withdrawal) journaledCount_ = state_.count;
 }
 
 void JournaledPrinterDevice::ensureOpened() {
   if (opened_) return;
-  PrinterOpening opening = destination_.open();
-  if (journal_) journal_->opened(opening.startSize, opening.dev, opening.ino, delivered_);
+  PrinterOpening opening = destination_->open();
   opened_ = true;
-  counted_ = opening.startSize < 0;
-  if (!anchor_ && opening.startSize >= 0) anchor_ = Anchor{opening.startSize, delivered_};
+  DeliveryEvent e = fact(Kind::Opened, state_.count);
+  e.size = opening.startSize;
+  e.dev = opening.dev;
+  e.ino = opening.ino;
+  note(e);
 }
 
-// Journaled once it is made: a run cut off in between makes it again when
-// resumed (a file is cut as far again; paper may get the line twice, as it
-// may a byte).
-void JournaledPrinterDevice::withdraw() {
+// Whether the file holds, at its very end, the bytes from `from` on as this
+// battle wrote them: only those may be cut.
+bool JournaledPrinterDevice::cuttable(uint64_t from) {
+  if (from < state_.takeover || from > state_.count || !state_.anchor || state_.bytes.size() < state_.count) return false;
+  std::optional<uint64_t> end = state_.fileAt(state_.count);
+  const uint64_t cut = state_.count - from;
+  if (!end || *end < cut) return false;
+  std::optional<std::string> held =
+      destination_->heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino, static_cast<size_t>(cut));
+  return held && std::string_view(*held) == std::string_view(state_.bytes).substr(static_cast<size_t>(from));
+}
+
+// What the destination holds from `from` on no longer stands. Journaled
+// first: a cut off run makes the cut again (none deeper), or sends the rest
+// of the withdrawal line.
+void JournaledPrinterDevice::withdrawFrom(uint64_t from) {
   ensureOpened();
-  record_.resize(delivered_);
-  for (char c : withdrawalLine(std::string_view(record_).substr(withdrawFrom_))) destination_.send(c);
-  withdrawn();
+  // A file's count, journaled at line ends only, must be exact first: the
+  // cut and the withdrawal line are of what it holds.
+  if (state_.countedByLine() && journaledCount_ < state_.count) note(fact(Kind::Delivered, state_.count));
+  if (cuttable(from)) {
+    note(fact(Kind::Cut, from));
+    carryOutOwedCut();
+    sendOwedLine();
+  } else {
+    note(fact(Kind::Withdrawn, from));
+    sendOwedLine();
+  }
 }
 
-void JournaledPrinterDevice::withdrawn() {
-  const uint64_t to = withdrawFrom_;
-  delivered_ = to;
-  deliveredBefore_ = std::min(deliveredBefore_, to);
-  takeover_ = std::min(takeover_, to);
-  record_.resize(to);
-  withdrawing_ = false;
-  if (journal_) journal_->withdrawn(to);
+// A cut owed is made unless it was: when the file no longer holds the bytes
+// to cut where they were, it was made (and what follows is for the file to
+// tell, as it tells what it took past the journal).
+void JournaledPrinterDevice::carryOutOwedCut() {
+  if (!state_.cut) return;
+  const FileAnchor& a = *state_.anchor;
+  const OwedCut& cut = *state_.cut;
+  std::optional<std::string> held =
+      destination_->heldPast(cut.end - cut.tail.size(), a.dev, a.ino, static_cast<size_t>(cut.tail.size()));
+  if (held && held->compare(0, cut.tail.size(), cut.tail) != 0) {
+    state_.cut.reset();
+    return;
+  }
+  if (destination_->cutBackOver(state_.cut->end, state_.cut->tail, a.dev, a.ino)) {
+    state_.cut.reset();  // the next fact journaled says so
+    return;
+  }
+  // Someone else wrote to the file since: it is paper now, and owes the
+  // withdrawal line instead.
+  note(fact(Kind::Withdrawn, state_.count));
+}
+
+// Each byte of the line journaled as it is taken, as a device's are.
+void JournaledPrinterDevice::sendOwedLine() {
+  while (state_.line) {
+    ensureOpened();
+    if (!state_.line) break;
+    const uint64_t taken = state_.line->taken;
+    destination_->send(state_.line->text[static_cast<size_t>(taken)]);
+    note(fact(Kind::Withdrawal, taken + 1));
+  }
+}
+
+// A file is its own witness: what it holds past the journal's last fact,
+// when a build of the record printed since begins with it, it took already.
+// Journaled before anything more is sent, so that a second cut never leaves
+// the journal behind.
+void JournaledPrinterDevice::askTheFile() {
+  if (!state_.anchor || state_.cut || state_.line || state_.bytes.size() < state_.count) return;
+  std::optional<uint64_t> end = state_.fileAt(state_.count);
+  if (!end) return;
+  std::optional<std::string> held =
+      destination_->heldPast(*end, state_.anchor->dev, state_.anchor->ino, kMostPastTheJournal);
+  if (!held || held->empty()) return;
+  // Anything after ours that someone else wrote stays, and the rest of the
+  // record goes after it.
+  const size_t ours = oursOf(*held);
+  if (ours == 0) return;
+  std::string source = state_.bytes + held->substr(0, ours);
+  note(fact(Kind::Delivered, state_.count + ours), source);
+  deliveredBefore_ = state_.count;
+}
+
+// How many of the bytes a file holds past the journal a build of the
+// record printed there.
+size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
+  size_t most = 0;
+  for (const std::string& c : resume_.candidates) {
+    const size_t n = std::min(c.size(), held.size());
+    most = std::max(most, static_cast<size_t>(std::mismatch(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n),
+                                                            held.begin()).first - c.begin()));
+  }
+  return most;
+}
+
+void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
+  while (state_.count < end && state_.count < stream_.size()) deliver(stream_[static_cast<size_t>(state_.count)]);
 }
 
 // The opening is journaled before the first byte goes, and each byte's
-// delivery as soon as the destination has it, so that a run cut off at any
-// moment leaves a journal that knows what the destination holds.
+// delivery as soon as the destination has it (a file's at line ends).
 void JournaledPrinterDevice::deliver(char c) {
   ensureOpened();
   try {
-    destination_.send(c);
+    destination_->send(c);
   } catch (...) {
     // What the destination turns out never to have taken is still to be
     // delivered, to this destination mended or to a new one.
-    uint64_t lost = std::min(destination_.untaken(), delivered_ - deliveredBefore_);
+    uint64_t lost = std::min(destination_->untaken(), state_.count - deliveredBefore_);
     if (lost > 0) {
-      delivered_ -= lost;
-      if (journal_ && counted_) journal_->undelivered(delivered_);
+      if (state_.countedByLine()) {
+        state_.count -= lost;
+        state_.bytes.resize(static_cast<size_t>(state_.count));
+      } else {
+        note(fact(Kind::Undelivered, state_.count - lost));
+      }
     }
     throw;
   }
-  record_.resize(delivered_);
-  record_.push_back(c);
-  ++delivered_;
-  // A file's count at each line end leaves it only the line being printed
-  // to tell; what else holds the record can tell nothing.
-  if (journal_ && (counted_ || c == '\n')) journal_->delivered(delivered_);
+  state_.took(c);
+  if (!state_.countedByLine() || c == '\n') note(fact(Kind::Delivered, state_.count));
 }
 
 }  // namespace tarnwick

@@ -1,33 +1,29 @@
 // The record's destination as a journaled run sees it. Every byte the
 // program prints has its place in the record stream; a byte the destination
-// (or one before it) already took in an earlier run of the same battle is
-// not sent again, and while the battle is being replayed the rest is held
-// back until the replay is over.
+// (or one before it) already holds, as printed now, is not sent again, and
+// while the battle is being replayed or rebuilt the stream is held back
+// until the replay is over.
 //
-// What the journal says of the delivery, so that a run cut off at any moment
-// leaves a journal that knows what the destination holds:
-// - `opened` each time a run opens the destination, before its first byte:
-//   the stream offset delivered by then, and for a file its size and
-//   identity. A file is its own witness: at a resume its bytes past that
-//   size, checked against the replayed stream, tell the rest (heldByFile),
-//   and what it is found to hold is journaled as `delivered` before anything
-//   more is sent, so a second cut never leaves the journal behind.
-// - `delivered` after each write a device or a command takes, as nothing
-//   but the journal can tell what they hold; for a file, at each line end
-//   only, so that the file has at most the line being printed to tell.
-// - `undelivered` when a destination turns out never to have taken bytes
-//   it was sent (a reader gone with bytes still in its pipe).
-// - `withdrawn` when answers taken back leave the stream shorter than what
-//   was delivered: a file is cut back first (see record_withdrawal.h for paper).
+// What the destination holds follows the rules of record_delivery.h, the
+// same for the live run and for the replay of a cut-off one: each fact is
+// journaled before it is acted on, and a resume applies each journaled fact
+// to the build of the record the program had printed when it was journaled
+// (it says how many keys had been taken), never to what the replay prints
+// at its end. Taken-back answers that leave the destination holding what no
+// longer stands are withdrawn: a file is cut back, but only over bytes this
+// battle wrote and finds there as written; anything else (paper, a file that
+// someone else wrote to) gets a withdrawal line, then the lines that stand.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "journal/journal_contents.h"
 #include "printer/printer_device.h"
+#include "replay/record_delivery.h"
+#include "replay/record_withdrawal.h"
 
 namespace tarnwick {
 
@@ -35,75 +31,92 @@ class JournalWriter;
 
 class JournaledPrinterDevice : public PrinterDevice {
  public:
-  // How many of the bytes held back during the replay (the stream from
-  // `delivered` on) the destination holds already.
-  using Witness = std::function<uint64_t(std::string_view held)>;
-
-  // `delivered`: how much of the stream the journal proves delivered before
-  // this run. `holding`: a replay is under way. `journal` may be null;
-  // `witness` too, when nothing but the journal can tell.
-  JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered, bool holding,
-                         Witness witness = {});
+  // `journaled`: the delivery facts of the run being resumed, in order.
+  // `holding`: its keys are being replayed, and each fact applies as the
+  // replay reaches the key it was journaled at (with no keys, all at once).
+  // `journal` may be null; `nameOf` names the lines withdrawn on paper.
+  JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, std::vector<DeliveryEvent> journaled,
+                         bool holding, RecordLineName nameOf = {});
+  // A run told only that `delivered` bytes went out before it, as the end
+  // of its replay prints them (nothing to withdraw is known).
+  JournaledPrinterDevice(PrinterDevice& destination, JournalWriter* journal, uint64_t delivered, bool holding);
 
   void send(char c) override;
-  PrinterOpening open() override { return destination_.open(); }
+  PrinterOpening open() override { return destination_->open(); }
   void close() override;
 
-  // The replay is over: withdraws what the destination holds beyond the
-  // stream printed now (answers were taken back), skips what the witness
-  // finds delivered already (and journals it), sends the rest of what was
-  // held back, then writes through. Throws the destination's Fault. Does
-  // nothing a second time, until the stream is restarted.
+  // The replay has handed the program `keys` keys: the facts journaled
+  // before the next one apply to the record printed so far.
+  void replayReached(uint64_t keys);
+  // The replay is over: the rest of the journaled facts apply; a resume
+  // finishes a cut or a withdrawal line that was owed, and learns what a
+  // file holds past the journal (journaled before anything more is sent);
+  // what no longer stands is withdrawn (on paper only once something else
+  // is printed there), and the rest sent. Then the stream is written
+  // through. Throws the destination's Fault. Does nothing a second time,
+  // until the stream is restarted.
   void release();
+  // A resume that names a new destination (this one's, `isCommand` and
+  // `target`): `previous` is the one the journal's run printed to. When the
+  // replay is over, the old one tells where it stopped (a file, its own
+  // witness), a file still as this battle left it is cut back to what
+  // stands, and then the new one takes over, journaled as such.
+  void takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target);
   // The program is rebuilt from its first answer and prints the record from
   // its start again, held back until release().
   void restartStream();
   // The same from stream offset `offset`, where the stream stood when a copy
-  // of the program's state was taken: possible while every byte before it is
-  // known here, delivered or held back.
-  bool canRestartAt(uint64_t offset) const {
-    return offset <= delivered_ || (holding_ && offset <= delivered_ + held_.size());
-  }
+  // of the program's state was taken: possible while the bytes before it
+  // are known, as some build of the answers that stand (or can be given
+  // back) printed them.
+  bool canRestartAt(uint64_t offset) const { return offset <= known_.size(); }
   void restartStreamAt(uint64_t offset);
-  // Where the current destination took over the stream (0 but for a resume
-  // that named a new destination).
-  void tookOverAt(uint64_t offset) { takeover_ = offset; }
-  // A file's size that stands for a stream offset, as the journal knows it
-  // (else as this run finds it when it opens the file): what it is cut back
-  // to follows from it, so that a cut made again after a resume cuts nothing more.
-  void anchoredAt(int64_t size, uint64_t offset) { anchor_ = Anchor{size, offset}; }
 
-  uint64_t streamOffset() const { return offset_; }
-  uint64_t delivered() const { return delivered_; }
+  uint64_t streamOffset() const { return stream_.size(); }
+  uint64_t delivered() const { return state_.count; }
 
  private:
-  void deliver(char c);
+  // Journals a fact, then holds to it; the bytes it delivers come from `from`.
+  void note(DeliveryEvent e, std::string_view from);
+  void note(DeliveryEvent e) { note(e, stream_); }
   void ensureOpened();
-  void withdrawFromLineOf(uint64_t index);
-  void withdraw();   // the line on paper, then withdrawn()
-  void withdrawn();  // the stream is back at withdrawFrom_
+  void settle();
+  void deliverUpTo(uint64_t end);
+  void deliver(char c);
+  void withdrawFrom(uint64_t from);
+  bool cuttable(uint64_t from);
+  void carryOutOwedCut();
+  void sendOwedLine();
+  void askTheFile();
+  void keepCandidate();
+  size_t oursOf(std::string_view held) const;
+  uint64_t lineStart(uint64_t index) const;
+  std::optional<uint64_t> firstNotStanding() const;
 
-  PrinterDevice& destination_;
+  PrinterDevice* destination_;
   JournalWriter* journal_;
-  uint64_t delivered_;        // stream bytes the destinations have taken
-  uint64_t deliveredBefore_;  // of them, before this run's own writes
-  uint64_t offset_ = 0;       // stream bytes the program has printed
+  RecordLineName nameOf_;
+  DeliveryState state_;
+  std::string stream_;  // the record as this build of the program printed it
+  // stream_, then what a build before it printed past its end: a build
+  // restarted from a copy of the state picks the stream up from here.
+  std::string known_;
   bool holding_;
-  Witness witness_;
-  std::string held_;  // the stream from delivered_ on, during a replay
   bool opened_ = false;
-  uint64_t takeover_ = 0;
-  struct Anchor {
-    int64_t size;
-    uint64_t offset;
-  };
-  std::optional<Anchor> anchor_;
-  bool withdrawing_ = false;   // what was delivered from withdrawFrom_ on does not stand
-  uint64_t withdrawFrom_ = 0;
-  // The stream as the destinations hold it, up to delivered_, so that what
-  // is withdrawn can be named. A replay fills in what earlier runs delivered.
-  std::string record_;
-  bool counted_ = true;  // whether each byte taken is journaled, or only line ends (a file)
+  uint64_t deliveredBefore_ = 0;  // of state_.count, taken before this run's own writes
+  uint64_t journaledCount_ = 0;   // the count the journal last gave
+  // What a resume has still to do once its replay is over.
+  struct Resume {
+    std::vector<DeliveryEvent> facts;  // the journal's, applied up to `next`
+    size_t next = 0;
+    bool pending = false;
+    // What a file may hold past the journal's last fact: the stream from
+    // there on of each build printed since, for the file to be checked against.
+    std::vector<std::string> candidates;
+    PrinterDevice* leaving = nullptr;  // the destination it leaves for this one
+    bool newIsCommand = false;
+    std::string newTarget;
+  } resume_;
 };
 
 }  // namespace tarnwick

@@ -50,7 +50,9 @@ void JournaledTerminal::show(const Screen& screen, Caret caret) {
 bool JournaledTerminal::nextReplayed(std::string& key) {
   if (!replaying_) return false;
   if (next_ < replayed_.size()) {
-    key = replayed_[next_++];
+    // What the run journaled of the record by this key, it had printed by then.
+    if (printer_ != nullptr) printer_->replayReached(next_);
+    key = taken(replayed_[next_++]);
     return true;
   }
   goLive();
@@ -75,13 +77,21 @@ void JournaledTerminal::goLive() {
 std::string JournaledTerminal::pollKey() {
   std::string key;
   if (nextReplayed(key)) return key;
-  return command(terminal_.pollKey());
+  return taken(command(terminal_.pollKey()));
 }
 
 std::string JournaledTerminal::waitKey() {
   std::string key;
   if (nextReplayed(key)) return key;
-  return command(terminal_.waitKey());
+  return taken(command(terminal_.waitKey()));
+}
+
+std::string JournaledTerminal::taken(std::string key) {
+  if (!key.empty()) {
+    ++taken_;
+    if (journal_) journal_->keysTaken(taken_);
+  }
+  return key;
 }
 
 void JournaledTerminal::pause(double seconds) {

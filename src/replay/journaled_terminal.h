@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   // Takes the next replayed key, or ends the replay when there is none.
   bool nextReplayed(std::string& key);
   void goLive();
+  // A key handed to the program: the journal's delivery facts say how many.
+  std::string taken(std::string key);
 
   TerminalBackend& terminal_;
   JournalWriter* journal_;
@@ -59,6 +62,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::size_t takesBackUntil_ = 0;  // just after the last undo or redo in replayed_
   JournaledPrinterDevice* printer_;
   bool replaying_;
+  uint64_t taken_ = 0;  // keys handed to the program, the replayed ones included
   const Screen* shown_ = nullptr;  // what the program last asked to show
   Caret caret_ = Caret::Hidden;
 };

@@ -1,47 +1,103 @@
 #include "replay/record_delivery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <string>
 
 namespace tarnwick {
 
-uint64_t deliveredSoFar(const JournalContents& contents) {
-  if (contents.destinations.empty()) return 0;
-  const JournalDestination& current = contents.destinations.back();
-  return std::max(current.delivered.value_or(current.streamOffset), current.openedAt.value_or(current.streamOffset));
+namespace {
+
+// Extends `bytes` towards `to` bytes from `stream`, as far as it reaches:
+// what it does not reach is learnt from the next print.
+void takeFrom(std::string& bytes, uint64_t to, std::string_view stream) {
+  if (bytes.size() >= to || stream.size() <= bytes.size()) return;
+  bytes.append(stream.substr(bytes.size(), static_cast<size_t>(to) - bytes.size()));
 }
 
-uint64_t heldByFile(const JournalContents& contents, uint64_t from, std::string_view stream) {
-  if (contents.destinations.empty() || stream.empty()) return 0;
-  const JournalDestination& d = contents.destinations.back();
-  if (d.isCommand || !d.startSize || *d.startSize < 0 || !d.dev || !d.ino) return 0;
-  const uint64_t anchor = d.openedAt.value_or(d.streamOffset);
-  if (from < anchor) return 0;
-  // O_NONBLOCK: whatever now stands at the path must not hang the open.
-  int fd = ::open(d.target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return 0;
-  struct stat st;
-  uint64_t held = 0;
-  const uint64_t at = static_cast<uint64_t>(*d.startSize) + (from - anchor);
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == *d.dev &&
-      static_cast<uint64_t>(st.st_ino) == *d.ino && static_cast<uint64_t>(st.st_size) > at &&
-      static_cast<uint64_t>(st.st_size) - at <= stream.size()) {
-    // Read one byte more than it should hold: a file still growing is not ours alone.
-    std::string got(static_cast<size_t>(st.st_size - at) + 1, '\0');
-    size_t done = 0;
-    while (done < got.size()) {
-      ssize_t n = ::pread(fd, got.data() + done, got.size() - done, static_cast<off_t>(at + done));
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+void cutTo(std::string& bytes, uint64_t to) {
+  if (bytes.size() > to) bytes.resize(static_cast<size_t>(to));
+}
+
+}  // namespace
+
+void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const RecordLineName& nameOf) {
+  using Kind = DeliveryEvent::Kind;
+  switch (e.kind) {
+    case Kind::Printer:
+      // The new destination holds nothing; what the old ones took stays known.
+      takeFrom(bytes, e.offset, stream);
+      cutTo(bytes, e.offset);
+      count = takeover = e.offset;
+      anchor.reset();
+      cut.reset();
+      line.reset();
+      return;
+    case Kind::Opened:
+      // Comes after an owed cut is carried out, never between a withdrawal
+      // line's journaling and its bytes.
+      takeFrom(bytes, e.offset, stream);
+      count = std::max(count, e.offset);
+      if (e.size >= 0) {
+        anchor = FileAnchor{e.size, e.offset, e.dev, e.ino};
+      } else {
+        anchor.reset();
+      }
+      cut.reset();
+      return;
+    case Kind::Delivered:
+      takeFrom(bytes, e.offset, stream);
+      cutTo(bytes, e.offset);
+      count = e.offset;
+      cut.reset();
+      line.reset();
+      return;
+    case Kind::Undelivered:
+      cutTo(bytes, e.offset);
+      count = e.offset;
+      return;
+    case Kind::Cut:
+      if (std::optional<uint64_t> end = fileAt(count); end && e.offset <= count) {
+        cut = OwedCut{*end, bytes.substr(static_cast<size_t>(e.offset))};
+        count = e.offset;
+        cutTo(bytes, e.offset);
+        takeover = std::min(takeover, e.offset);
+        return;
+      }
+      [[fallthrough]];  // nothing known to cut: named on paper instead
+    case Kind::Withdrawn: {
+      // A cut owed and found impossible is named instead.
+      std::string withdrawn = cut ? cut->tail : std::string(std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
+      cut.reset();
+      line = OwedLine{withdrawalLine(withdrawn, nameOf), 0};
+      count = std::min(count, e.offset);
+      cutTo(bytes, count);
+      takeover = std::min(takeover, e.offset);
+      anchor.reset();  // what a file holds after a withdrawal line is not ours alone to cut
+      return;
     }
-    if (done + 1 == got.size() && stream.compare(0, done, got.data(), done) == 0) held = done;
+    case Kind::Withdrawal:
+      if (line) {
+        line->taken = std::min<uint64_t>(e.offset, line->text.size());
+        if (line->taken == line->text.size()) line.reset();
+      }
+      return;
   }
-  ::close(fd);
-  return held;
+}
+
+void DeliveryState::took(char c) {
+  bytes.push_back(c);
+  ++count;
+}
+
+std::optional<uint64_t> DeliveryState::fileAt(uint64_t offset) const {
+  if (!anchor) return std::nullopt;
+  const int64_t at = anchor->size + static_cast<int64_t>(offset) - static_cast<int64_t>(anchor->offset);
+  if (at < 0) return std::nullopt;
+  return static_cast<uint64_t>(at);
+}
+
+uint64_t deliveredSoFar(const JournalContents& contents) {
+  if (contents.destinations.empty()) return 0;
+  return provenDelivered(contents.destinations.back());
 }
 
 }  // namespace tarnwick

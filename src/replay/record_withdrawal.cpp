@@ -8,20 +8,6 @@ namespace {
 
 constexpr size_t kLineWidth = 80;  // the printer's line
 
-// How a withdrawn record line is named: an exchange by its number field
-// ("[ 3]"), a defeat by its own words, the heading as such. The second line
-// of an exchange too wide for one (from the 100th on) is part of the first.
-std::string nameOf(std::string_view line) {
-  if (line.substr(0, 1) == "[") {
-    size_t close = line.find(']');
-    return std::string(line.substr(0, close == std::string_view::npos ? line.size() : close + 1));
-  }
-  if (line.substr(0, 4) == "Side") return std::string(line);
-  if (line.find("Side 1:") != std::string_view::npos || line.find("Side 2:") != std::string_view::npos)
-    return "the heading";
-  return "";
-}
-
 std::vector<std::string_view> linesOf(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -37,11 +23,11 @@ std::vector<std::string_view> linesOf(std::string_view bytes) {
 
 }  // namespace
 
-std::string withdrawalLine(std::string_view withdrawn) {
+std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf) {
   std::vector<std::string_view> lines = linesOf(withdrawn);
   std::string names;
   for (std::string_view line : lines) {
-    std::string name = nameOf(line);
+    std::string name = nameOf ? nameOf(line) : std::string();
     if (name.empty()) continue;
     if (!names.empty()) names += ", ";
     names += name;

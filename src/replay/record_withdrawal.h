@@ -2,14 +2,21 @@
 // unprinted, which record lines are withdrawn; the lines that stand follow it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
 
+// How the battle names one of its record lines (given without its CR LF):
+// "" for a line it does not name. The battle hands it in, so that the
+// replay never reads the record's text itself.
+using RecordLineName = std::function<std::string(std::string_view line)>;
+
 // The line, with its CR LF, that withdraws `withdrawn` (the end of the record
-// as printed: whole lines, but perhaps the last); a CR LF first when the
-// paper's last line is not ended.
-std::string withdrawalLine(std::string_view withdrawn);
+// as printed: whole lines, but perhaps the last), naming its lines by
+// `nameOf` (may be empty: the lines are then counted); a CR LF first when
+// the paper's last line is not ended.
+std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf);
 
 }  // namespace tarnwick

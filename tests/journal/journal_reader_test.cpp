@@ -86,7 +86,7 @@ TEST_F(JournalReaderTest, ResumingCutsTheTornLineAndJournalsOnAfterIt) {
   }
   EXPECT_EQ(fileBytes(path), whole.substr(0, lastLine) + journal::encodeLine("resumed") +
                                  journal::encodeLine("key 64") + journal::encodeLine("time 09:09:09.09") +
-                                 journal::encodeLine("delivered 9"));
+                                 journal::encodeLine("delivered 9 0"));
   auto again = readJournal(path, kVersion);
   const auto* c = std::get_if<JournalContents>(&again);
   ASSERT_NE(c, nullptr) << describe(again);
@@ -145,6 +145,10 @@ const DamageCase kDamageCases[] = {
      "damaged at line 10 (undelivered record beyond what was delivered)", true},
     {"WithdrawnBeyondDelivered", [](auto& l) { l.push_back(line("withdrawn 8")); }, Kind::Damaged,
      "damaged at line 10 (withdrawn record beyond what was delivered)", true},
+    {"CutBeyondDelivered", [](auto& l) { l.push_back(line("cut 8")); }, Kind::Damaged,
+     "damaged at line 10 (cut record beyond what was delivered)", true},
+    {"MoreKeysTakenThanJournaled", [](auto& l) { l.push_back(line("delivered 9 99")); }, Kind::Damaged,
+     "damaged at line 10 (malformed delivered", true},
     {"UndoWithAField", [](auto& l) { l.push_back(line("undo 1a")); }, Kind::Damaged,
      "damaged at line 10 (malformed undo record)", true},
     {"OpenedBelowTheLastDelivery", [](auto& l) { l.push_back(line("opened 0 1 1 6")); }, Kind::Damaged,
@@ -232,6 +236,46 @@ TEST_F(JournalReaderTest, UndoRedoAndWithdrawalsReadBackInTheirPlaces) {
   // Cut back to 40, the file's size stands for the stream 40 less.
   EXPECT_EQ(c.destinations[0].openedAt, std::optional<uint64_t>(40));
   EXPECT_EQ(c.destinations[0].startSize, std::optional<int64_t>(60));
+}
+
+// Each delivery fact comes back with the keys the program had taken when it
+// was journaled (keys are journaled ahead of it); one of an earlier version
+// with the keys journaled before it. A run of counts at one key is one fact.
+TEST_F(JournalReaderTest, DeliveryFactsReadBackWithTheKeysTakenByThen) {
+  using Kind = DeliveryEvent::Kind;
+  JournalOptions options;
+  options.printerTarget = "record.txt";
+  auto writer = JournalWriter::create(dir_.string(), kVersion, options);
+  for (const char* k : {"a", "b", "c"}) writer->key(k);
+  writer->keysTaken(1);
+  writer->opened(0, 1, 1, 0);
+  for (uint64_t d = 1; d <= 5; ++d) writer->delivered(d);
+  writer->keysTaken(3);
+  writer->cut(2);
+  writer->withdrawn(2);
+  writer->withdrawal(1);
+  writer->withdrawal(2);
+  const std::string path = writer->path();
+  writer.reset();
+  std::string old = fileBytes(path) + line("delivered 4");
+  writeBytes(path, old);
+  auto read = readJournal(path, kVersion);
+  ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
+  const std::vector<DeliveryEvent>& facts = std::get<JournalContents>(read).deliveries;
+  struct Fact {
+    Kind kind;
+    uint64_t offset, keys;
+  };
+  const std::vector<Fact> expected = {{Kind::Printer, 0, 0},   {Kind::Opened, 0, 1},    {Kind::Delivered, 5, 1},
+                                      {Kind::Cut, 2, 3},       {Kind::Withdrawn, 2, 3}, {Kind::Withdrawal, 2, 3},
+                                      {Kind::Delivered, 4, 3}};
+  ASSERT_EQ(facts.size(), expected.size());
+  for (size_t i = 0; i < facts.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(facts[i].kind, expected[i].kind);
+    EXPECT_EQ(facts[i].offset, expected[i].offset);
+    EXPECT_EQ(facts[i].keysTaken, expected[i].keys);
+  }
 }
 
 // Journals written before a file became its own witness: one `opened` of

@@ -478,7 +478,9 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   EXPECT_THROW(writer->opened(5, 1, 1, 19), std::invalid_argument);
   writer->destination(true, "lpr", 30);
   EXPECT_THROW(writer->delivered(29), std::invalid_argument);
-  EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20").size() +
+  EXPECT_THROW(writer->withdrawn(31), std::invalid_argument) << "nothing was delivered there to withdraw";
+  EXPECT_THROW(writer->cut(31), std::invalid_argument);
+  EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20 0").size() +
                                                  journal::encodeLine("printer command 6c7072 30").size());
   // A line longer than the reader takes stops the journal, as a full disk does.
   writer->destination(false, std::string(journal::kMaxLineLength / 2, 'x'), 30);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "battle/battle_record.h"
 #include "journal/journal_commands.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
@@ -101,15 +103,11 @@ struct ProgramRun {
     device.cuttable = cuttable;
   }
 
-  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, uint64_t delivered = 0) {
+  // As main does: the journal's delivery facts, applied as the replay reaches them.
+  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr) {
     Keys replayKeys = resumed ? resumed->keys : Keys{};
-    JournaledPrinterDevice record(device, writer, delivered, !replayKeys.empty());
-    // As main does: the journal knows where the file's bytes stand.
-    if (resumed && !resumed->destinations.empty()) {
-      const JournalDestination& d = resumed->destinations.back();
-      record.tookOverAt(d.streamOffset);
-      if (d.startSize && *d.startSize >= 0) record.anchoredAt(*d.startSize, d.openedAt.value_or(d.streamOffset));
-    }
+    JournaledPrinterDevice record(device, writer, resumed ? resumed->deliveries : std::vector<DeliveryEvent>{},
+                                  !replayKeys.empty(), recordLineName);
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     UndoableTerminal undoable(terminal, &record);
@@ -295,7 +293,7 @@ TEST(UndoRecord, TheWithdrawalLineNamesEachKindOfRecordLine) {
       // Paper that stopped in the middle of a line (a printer fault).
       {"[ 4] Open  |S  1", "\r\nWithdrawn: [ 4]\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(withdrawalLine(c.withdrawn), c.line) << c.withdrawn;
+  for (const Case& c : cases) EXPECT_EQ(withdrawalLine(c.withdrawn, recordLineName), c.line) << c.withdrawn;
 }
 
 TEST(UndoKeys, NothingToTakeBackOrGiveBackIsRefusedWithTheRejectSound) {
@@ -385,40 +383,44 @@ TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
     uint64_t delivered = deliveredSoFar(journal);
     EXPECT_EQ(delivered, cut.record.size());
     std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(journal);
-    EXPECT_EQ(next.play(writer.get(), &journal, delivered), whole);
+    EXPECT_EQ(next.play(writer.get(), &journal), whole);
     ++checked;
   }
   EXPECT_GT(checked, 10u);
 }
 
-// Cut off after the file was cut back but before the journal said so: the
-// resume cuts it back again, to the same length, and no further.
-TEST_F(UndoResume, AFileCutBeforeTheJournalSaidSoIsNotCutFurther) {
+// The cut is journaled before it is made: cut off in between, the resume
+// makes it; cut off after it, the resume cuts nothing more. Either way the
+// file holds the record of the answers that stand.
+TEST_F(UndoResume, AFileCutOffAroundItsCutBackEndsAsTheStandingRecord) {
   const JournalOptions options{80, std::nullopt, false, "the record"};
   const Keys keys = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m", "B", "\r", "1", "2", "0", "\r",
-                     "i", "c", "y", "m", "d", "2", "u", "y", " ", kUndo};
-  ProgramRun run(keys);
+                     "i", "c", "y", "m", "d", "2", "u", "y", " "};
+  const std::string printed = play(keys).record;
+  ProgramRun run(join({keys, {kUndo}}));
   std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
   const std::string path = writer->path();
   Outcome cut = run.play(writer.get());
   writer.reset();
   ASSERT_EQ(cut.record.find("[ 1]"), std::string::npos) << "the exchange line was cut off";
+  ASSERT_NE(printed.find("[ 1]"), std::string::npos);
   ASSERT_NE(cut.record.find("Side 1:A"), std::string::npos);
+  const JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
+  ASSERT_EQ(journal.deliveries.back().kind, DeliveryEvent::Kind::Cut) << "the last word: a cut owed";
 
-  std::ifstream in(path);
-  std::string journalText, line;
-  while (std::getline(in, line))
-    if (line.rfind("withdrawn ", 0) != 0) journalText += line + "\n";
-  in.close();
-  std::ofstream(path, std::ios::trunc) << journalText;
-  JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
-  uint64_t delivered = deliveredSoFar(journal);
-  ASSERT_GT(delivered, cut.record.size()) << "the journal still counts the exchange line";
-
-  ProgramRun next({}, true, journal.times.size());
-  next.device.bytes = cut.record;
-  writer = JournalWriter::reopen(journal);
-  EXPECT_EQ(next.play(writer.get(), &journal, delivered).record, cut.record);
+  for (const std::string& file : {printed, cut.record}) {
+    SCOPED_TRACE(file == printed ? "not yet cut" : "cut already");
+    const std::string journalText = [&] {
+      std::ifstream in(path);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ProgramRun next({}, true, journal.times.size());
+    next.device.bytes = file;
+    writer = JournalWriter::reopen(std::get<JournalContents>(readJournal(path, "test")));
+    EXPECT_EQ(next.play(writer.get(), &journal).record, cut.record);
+    writer.reset();
+    std::ofstream(path, std::ios::trunc) << journalText;  // as cut off, for the other case
+  }
 }
 
 // A journal written before Ctrl-Z meant anything holds it as a key: it
@@ -432,7 +434,7 @@ TEST_F(UndoResume, ACtrlZJournaledAsAKeyStaysAKey) {
   JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
   ProgramRun next({});
   writer = JournalWriter::reopen(journal);
-  Outcome o = next.play(writer.get(), &journal, 0);
+  Outcome o = next.play(writer.get(), &journal);
   EXPECT_NE(o.screen.find("Name side 1               ->? Ab"), std::string::npos) << o.screen;
 }
 

@@ -30,6 +30,12 @@ class FileLikeDevice : public BufferPrinterDevice {
     ++openings;
     return isFile_ ? PrinterOpening{40, 7, 9} : PrinterOpening{-1, 3, 4};
   }
+  // What the file holds past `size`, the end of what the journal knows.
+  std::optional<std::string> heldPast(uint64_t size, uint64_t dev, uint64_t ino, size_t max) override {
+    if (!isFile_ || dev != 7 || ino != 9 || size != 44) return std::nullopt;
+    return past.substr(0, max + 1);
+  }
+  std::string past;
   // A pipe's reader that went away with this many bytes unread.
   uint64_t untaken() const override { return bytes.size() >= failAfter.value_or(~size_t{0}) ? unread : 0; }
   int openings = 0;
@@ -113,32 +119,35 @@ TEST_F(JournaledPrinterTest, WhatWasDeliveredBeforeIsNotSentAgainAndTheReplayIsH
 
 // What the file holds beyond the journal is skipped, and journaled before
 // anything more is sent: a second cut must find the journal as far on as
-// the file, or the next resume would send those bytes again.
+// the file, or the next resume would send those bytes again. Only what the
+// record printed there is taken for ours: the rest of the record goes after
+// whatever else the file holds.
 TEST_F(JournaledPrinterTest, WhatTheFileWitnessesIsSkippedAndJournaledBeforeMoreIsSent) {
-  for (uint64_t witnessed : {uint64_t{0}, uint64_t{3}, uint64_t{6}, uint64_t{99}}) {
-    SCOPED_TRACE(witnessed);
+  struct Case {
+    const char* past;
+    uint64_t skipped;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"efg", 3}, Case{"efghij", 6}, Case{"efghijk", 6}, Case{"efX", 2}, Case{"Xefg", 0}}) {
+    SCOPED_TRACE(c.past);
     TearDown();  // a journal of its own for each case
     SetUp();
     FileLikeDevice device;
     device.failAfter = 0;  // cut at the first byte sent
-    std::string asked;
-    JournaledPrinterDevice record(device, writer_.get(), 4, true, [&](std::string_view held) {
-      asked = held;
-      return witnessed;
-    });
+    device.past = c.past;
+    DeliveryEvent opened{DeliveryEvent::Kind::Opened, 0, 40, 7, 9, 0};
+    DeliveryEvent delivered{DeliveryEvent::Kind::Delivered, 4, -1, 0, 0, 0};
+    JournaledPrinterDevice record(device, writer_.get(), {opened, delivered}, true);
     print(record, "abcdefghij");
-    if (witnessed >= 6) {
+    if (c.skipped == 6) {
       record.release();  // nothing is left to send
     } else {
       EXPECT_THROW(record.release(), Fault);
     }
-    EXPECT_EQ(asked, "efghij") << "the witness sees the stream from what the journal proves";
     EXPECT_EQ(device.bytes, "");
     JournalDestination d = journaled();
-    const uint64_t skipped = std::min<uint64_t>(witnessed, 6);
-    EXPECT_EQ(d.delivered, skipped > 0 ? std::optional<uint64_t>(4 + skipped) : std::nullopt);
-    if (skipped < 6) {
-      EXPECT_EQ(d.openedAt, 4 + skipped);
+    EXPECT_EQ(d.delivered, c.skipped > 0 ? std::optional<uint64_t>(4 + c.skipped) : std::nullopt);
+    if (c.skipped < 6) {
+      EXPECT_EQ(d.openedAt, 4 + c.skipped);
     }
   }
 }

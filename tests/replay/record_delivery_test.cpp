@@ -1,11 +1,17 @@
 #include "replay/record_delivery.h"
 
+#include "printer/printer_device.h"
+#include "replay/journaled_printer.h"
+#include "support/fake_terminal.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -64,7 +70,31 @@ TEST_P(RecordDelivery, TheJournalProvesAndTheFileTellsTheRestWhenItHoldsOnlyTheR
   journal.destinations.push_back(d);
   const uint64_t from = deliveredSoFar(journal);
   EXPECT_EQ(from, c.proven);
-  EXPECT_EQ(heldByFile(journal, from, std::string_view(kStream).substr(from, kReplayed - from)), c.held);
+
+  // The replay of the same facts: what the file holds past them is skipped
+  // when it is ours, and the rest of the record goes after it.
+  std::vector<DeliveryEvent> facts = {{DeliveryEvent::Kind::Printer, c.takeover, -1, 0, 0, 0}};
+  if (!c.isCommand) facts.push_back({DeliveryEvent::Kind::Opened, opening, startSize, *d.dev, *d.ino, 0});
+  if (c.delivered) facts.push_back({DeliveryEvent::Kind::Delivered, *c.delivered, -1, 0, 0, 0});
+  FilePrinterDevice file(path);
+  testing::BufferPrinterDevice command;
+  PrinterDevice& destination = c.isCommand ? static_cast<PrinterDevice&>(command) : file;
+  std::string before;
+  { std::ifstream in(path, std::ios::binary); before.assign(std::istreambuf_iterator<char>(in), {}); }
+  {
+    JournaledPrinterDevice record(destination, nullptr, facts, true);
+    for (char ch : kStream.substr(0, kReplayed)) record.send(ch);
+    record.release();
+    record.close();
+  }
+  std::string after;
+  { std::ifstream in(path, std::ios::binary); after.assign(std::istreambuf_iterator<char>(in), {}); }
+  const std::string rest = kStream.substr(c.proven + c.held, kReplayed - c.proven - c.held);
+  if (c.isCommand) {
+    EXPECT_EQ(command.bytes, rest);
+  } else {
+    EXPECT_EQ(after, before + rest) << "what the file held stays; only the rest goes after it";
+  }
   std::filesystem::remove_all(pattern);
 }
 
@@ -79,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // before its next line end leaves the file the rest to tell.
         DeliveryCase{"FileCutTwiceInOneLine", false, 0, 44, 47, 14, "", false, 47, 11},
         DeliveryCase{"FileTakenOverLater", false, 20, 20, 30, 11, "", false, 30, 1},
-        DeliveryCase{"FileAppendedToBySomeoneElse", false, 0, 0, 50, 55, "Side 1:", false, 50, 0},
-        DeliveryCase{"FileLongerThanTheReplayedRecord", false, 0, 0, 50, kReplayed + 1, "", false, 50, 0},
+        DeliveryCase{"FileAppendedToBySomeoneElse", false, 0, 0, 50, 55, "Side 1:", false, 50, 5},
+        DeliveryCase{"FileLongerThanTheReplayedRecord", false, 0, 0, 50, kReplayed + 1, "", false, 50, kReplayed - 50},
         DeliveryCase{"FileCutShort", false, 0, 0, 50, 45, "", false, 50, 0},
         DeliveryCase{"FileReplaced", false, 0, 0, 50, 51, "", true, 50, 0},
         DeliveryCase{"CommandHasOnlyTheJournal", true, 0, std::nullopt, 25, 26, "", false, 25, 0},
@@ -94,7 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordDeliveryTest, AJournalWithoutDestinationsHasDeliveredNothing) {
   EXPECT_EQ(deliveredSoFar(JournalContents{}), 0u);
-  EXPECT_EQ(heldByFile(JournalContents{}, 0, "abc"), 0u);
 }
 
 }  // namespace

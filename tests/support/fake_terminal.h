@@ -92,9 +92,15 @@ class BufferPrinterDevice : public PrinterDevice {
     if (!cuttable) return {};
     return {static_cast<int64_t>(bytes.size()), 1, 1};
   }
-  bool cutTo(uint64_t size) override {
-    if (!cuttable) return false;
-    if (size < bytes.size()) bytes.resize(size);
+  std::optional<std::string> heldPast(uint64_t size, uint64_t, uint64_t, size_t max) override {
+    if (!cuttable || size > bytes.size()) return std::nullopt;
+    return bytes.substr(size, max + 1);
+  }
+  bool cutBackOver(uint64_t end, std::string_view tail, uint64_t, uint64_t) override {
+    if (!cuttable || end < tail.size()) return false;
+    if (bytes.size() == end - tail.size()) return true;
+    if (bytes.size() != end || std::string_view(bytes).substr(end - tail.size()) != tail) return false;
+    bytes.resize(end - tail.size());
     return true;
   }
   std::string bytes;
