@@ -79,24 +79,26 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
   ::localtime_r(&now, &local);
   const std::string base = folder.back() == '/' ? folder : folder + '/';
   std::string path;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  FileDescriptor fd;
+  for (int attempt = 0; !fd.valid(); ++attempt) {
     path = base + journalFileName(local, static_cast<long>(::getpid()), ++journalsMade);
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
+    fd = FileDescriptor(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+    if (!fd.valid() && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
       throw JournalError(lead(path) + "cannot create the journal: " + std::strerror(errno));
     }
   }
-  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd));
+  const int journalFd = fd.get();
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   auto fail = [&](const std::string& line) {
     ::unlink(path.c_str());
     throw JournalError(line);
   };
   // The journal holds the names typed; the umask may have left it open to others.
-  if (::fchmod(fd, 0600) != 0) fail(lead(path) + "cannot create the journal: " + std::strerror(errno));
+  if (::fchmod(journalFd, 0600) != 0) fail(lead(path) + "cannot create the journal: " + std::strerror(errno));
   // Blocking is safe on a file this new: only readers testing the lock may
   // hold it, and they let go at once.
-  while (::flock(fd, LOCK_EX) != 0) {
+  while (::flock(journalFd, LOCK_EX) != 0) {
     if (errno != EINTR) fail(lead(path) + "cannot lock the journal: " + std::strerror(errno));
   }
   if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
@@ -142,30 +144,28 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
     throw JournalError(lead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
   }
-  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   const JournalDestination& d = current.destinations.back();
   writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
   writer->takeover_ = d.streamOffset;
   return writer;
 }
 
-JournalWriter::~JournalWriter() {
-  // Closing lets go of the lock.
-  if (fd_ >= 0) ::close(fd_);
-}
+JournalWriter::~JournalWriter() = default;
 
 bool JournalWriter::record(const std::string& body) {
   if (failed_ || finished_) return false;
   const std::string line = journal::encodeLine(body);
   // A line the reader would refuse is a failure too (a printer path beyond
   // any the system makes).
-  std::string why = line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line" : writeAll(fd_, line);
+  std::string why =
+      line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line" : writeAll(fd_.get(), line);
   if (why.empty()) return true;
   failed_ = true;
   failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
   // A journal that stops short would resume the battle at an earlier
   // point and print part of the record again: it goes.
-  if (::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
+  if (::ftruncate(fd_.get(), 0) == 0 && ::unlink(path_.c_str()) == 0) {
     failure_ += " and the journal was removed, as it could no longer resume the battle";
   } else {
     failure_ += "; do not resume it";

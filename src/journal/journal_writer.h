@@ -13,6 +13,7 @@
 #include "journal/journal_contents.h"
 #include "journal/journal_error.h"
 #include "system/clock.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -75,13 +76,13 @@ class JournalWriter {
   const std::string& failure() const { return failure_; }
 
  private:
-  JournalWriter(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  JournalWriter(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   // Writes one record, as one write(2) but for the rest of a short write;
   // false once journalling has stopped.
   bool record(const std::string& body);
 
   std::string path_;
-  int fd_;
+  FileDescriptor fd_;  // closing it lets go of the lock
   bool failed_ = false;
   bool finished_ = false;
   std::string failure_;

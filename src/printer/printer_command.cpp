@@ -47,8 +47,8 @@ bool notRunnable(int status) {
 
 }  // namespace
 
-CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds)
-    : command_(std::move(command)), timeout_(timeoutSeconds) {}
+CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds, MonotonicClock& clock)
+    : command_(std::move(command)), timeout_(timeoutSeconds), clock_(clock) {}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
   try {
@@ -80,7 +80,7 @@ PrinterOpening CommandPrinterDevice::open() {
 void CommandPrinterDevice::send(char c) {
   open();
   if (!fd_.valid()) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
-  int error = writeByteWithin(fd_.get(), c, timeout_, companion_);
+  int error = writeByteWithin(fd_.get(), c, timeout_, clock_, companion_);
   if (error == 0) {
     ++written_;
     return;
@@ -92,7 +92,7 @@ void CommandPrinterDevice::send(char c) {
   // took, and why it stopped decides the message.
   untaken_ = unreadInPipe(fd_.get(), written_);
   fd_.reset();
-  const auto deadline = deadlineAfter(timeout_);
+  const double deadline = clock_.now() + timeout_;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(child_, &status, WNOHANG);
@@ -104,9 +104,9 @@ void CommandPrinterDevice::send(char c) {
       }
       raiseFault(FaultKind::DeviceFault);
     }
-    if ((done < 0 && errno != EINTR) || monotonicSeconds() >= deadline)
+    if ((done < 0 && errno != EINTR) || clock_.now() >= deadline)
       raiseFault(FaultKind::DeviceFault);
-    pollWithCompanion(-1, 0, 5, companion_);
+    pollWithCompanion(-1, 0, 5, clock_, companion_);
   }
 }
 

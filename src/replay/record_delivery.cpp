@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "system/file_descriptor.h"
+
 namespace tarnwick {
 
 uint64_t deliveredSoFar(const JournalContents& contents) {
@@ -22,8 +24,9 @@ uint64_t heldByFile(const JournalContents& contents, uint64_t from, std::string_
   const uint64_t anchor = d.openedAt.value_or(d.streamOffset);
   if (from < anchor) return 0;
   // O_NONBLOCK: whatever now stands at the path must not hang the open.
-  int fd = ::open(d.target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return 0;
+  FileDescriptor file(::open(d.target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return 0;
+  const int fd = file.get();
   struct stat st;
   uint64_t held = 0;
   const uint64_t at = static_cast<uint64_t>(*d.startSize) + (from - anchor);
@@ -40,7 +43,6 @@ uint64_t heldByFile(const JournalContents& contents, uint64_t from, std::string_
     }
     if (done + 1 == got.size() && stream.compare(0, done, got.data(), done) == 0) held = done;
   }
-  ::close(fd);
   return held;
 }
 

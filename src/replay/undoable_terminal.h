@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "system/fault.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_backend.h"
 
@@ -20,9 +21,10 @@ namespace tarnwick {
 class JournaledTerminal;
 class JournaledPrinterDevice;
 
-// Thrown out of a key wait to have the program built again from its first
-// answer (see UndoableBattle); the keys that stand are replayed first.
-struct Rebuild {};
+// A control transfer, thrown out of a key wait to have the program built
+// again from its first answer (see UndoableBattle); the keys that stand are
+// replayed first.
+struct Rebuild : ControlTransfer {};
 
 class UndoableTerminal : public TerminalBackend {
  public:
@@ -44,7 +46,6 @@ class UndoableTerminal : public TerminalBackend {
   std::size_t standing() const { return keys_.size(); }
   // Those keys, in order: a run given only them ends as this one did.
   std::vector<std::string> standingKeys() const;
-  bool rebuilding() const { return rebuilding_; }
 
  private:
   struct Question {

@@ -77,6 +77,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
 
   int inFd_;
   int outFd_;
+  MonotonicClock& clock_ = systemMonotonicClock();  // when keys arrive, how long to wait
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   ::screen* curses_ = nullptr;
