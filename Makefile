@@ -8,9 +8,14 @@
 BUILD     ?= build
 ASAN      ?= build-asan
 # The sanitizer pass is built with clang: it compiles the instrumented tests
-# in less than half gcc's time, and gcc's warnings are had in build/.
+# in less than half gcc's time, and gcc's warnings are had in build/. It is
+# optimised as the sanitizers' authors advise (-O1), the tests' own code
+# aside.
 SANITIZE_CXX ?= clang++
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests run at once: twice the jobs, as the end-to-end tests spend most of
+# their time waiting on the program's pauses and on tmux, not computing.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CMAKE     ?= cmake
 PREFIX    ?= /usr/local
 DESTDIR   ?=
@@ -57,18 +62,19 @@ run:
 test:
 	@$(call check-packages,build unit e2e packaging sanitize)
 	$(MAKE) --no-print-directory build-tests
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 	$(MAKE) --no-print-directory test-sanitize
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN)/CMakeCache.txt:
-	CXX=$(SANITIZE_CXX) $(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=address,undefined $(CMAKE_ARGS)
+	CXX=$(SANITIZE_CXX) $(CMAKE) -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DTARNWICK_SANITIZE=address,undefined $(CMAKE_ARGS)
 
 test-sanitize: $(ASAN)/CMakeCache.txt
 	$(if $(CMAKE_ARGS),$(CMAKE) -S . -B $(ASAN) $(CMAKE_ARGS) >/dev/null)
 	$(CMAKE) --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(TEST_JOBS)
 
 install: $(BUILD)/tarnwick
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)"

@@ -158,8 +158,8 @@ bool JournalWriter::record(const std::string& body) {
   const std::string line = journal::encodeLine(body);
   // A line the reader would refuse is a failure too (a printer path beyond
   // any the system makes).
-  std::string why =
-      line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line" : writeAll(fd_.get(), line);
+  std::string why = line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line"
+                                                              : writeAll(fd_.get(), line);
   if (why.empty()) return true;
   failed_ = true;
   failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
