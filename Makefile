@@ -56,7 +56,7 @@ check-packages = $(if $(filter yes,$(CHECK_PACKAGES)),bash .ci/check_packages.sh
 run:
 	@$(call check-packages,build)
 	$(MAKE) --no-print-directory $(BUILD)/tarnwick
-	@./$(BUILD)/tarnwick $(ARGS); status=$$?; \
+	@"$(BUILD)/tarnwick" $(ARGS); status=$$?; \
 	  case $$status in 0 | 1 | 2 | 70) ;; *) [ $$status -gt 128 ] && [ $$status -le 192 ] || exit $$status ;; esac
 
 test:
