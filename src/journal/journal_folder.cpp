@@ -16,6 +16,7 @@
 
 #include "journal/journal_ends.h"
 #include "journal/journal_error.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "system/file_descriptor.h"
 
@@ -94,7 +95,8 @@ bool looksFinished(const std::string& path, const std::string& version, bool rem
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!startsWithHeader(fd.get(), version) || !endsFinished(fd.get(), static_cast<uint64_t>(st.st_size))) return false;
   if (!remove) return true;
-  return ::flock(fd.get(), LOCK_SH | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+  // Exclusive: a program that holds the journal in any way keeps it.
+  return lockJournal(fd.get()) && removeHeldJournal(path, fd.get());
 }
 
 }  // namespace
@@ -132,7 +134,8 @@ bool isJournalFileName(const std::string& name) {
 }
 
 std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
-                                                                  const std::string& version) {
+                                                                  const std::string& version,
+                                                                  FileDescriptor* held) {
   using Kind = JournalProblem::Kind;
   if (folder.empty()) {
     return JournalProblem{Kind::NothingToResume,
@@ -145,7 +148,9 @@ std::variant<JournalContents, JournalProblem> findJournalToResume(const std::str
     return JournalProblem{Kind::Unreadable, "tarnwick: " + printable(folder) + ": " + std::strerror(errno)};
   }
   for (const Entry& e : entries) {
-    JournalReading reading = inspectJournal(e.path, version);
+    FileDescriptor lock;
+    JournalReading reading = held ? takeJournal(e.path, version, lock) : inspectJournal(e.path, version);
+    if (held && lock.valid()) *held = std::move(lock);
     if (auto* contents = std::get_if<JournalContents>(&reading.result)) return std::move(*contents);
     JournalProblem& p = std::get<JournalProblem>(reading.result);
     switch (p.kind) {

@@ -11,6 +11,7 @@
 
 #include "journal/journal_contents.h"
 #include "journal/journal_problem.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -44,16 +45,18 @@ bool listJournals(const std::string& folder, std::vector<JournalEntry>& entries)
 // holds no such journal, and the problem of the most recent unfinished one
 // when it cannot be resumed: InUse when a running program holds it (older
 // battles are not taken in its place), OtherVersion, Damaged, Unreadable.
-// Changes nothing.
+// Changes nothing. With `held`, the journal found is read under its lock
+// and handed over still locked there (see takeJournal).
 std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
-                                                                  const std::string& version);
+                                                                  const std::string& version,
+                                                                  FileDescriptor* held = nullptr);
 
 inline constexpr size_t kFinishedJournalsKept = 20;
 
 // Deletes the finished journals of this version beyond the `keep` most
 // recent. Only files named as journals whose first line is this version's
 // header and whose last is a sound `finished` record go, and none a running
-// program holds; nothing else of them is read. Failures are passed over, as
+// program holds (each is locked before it goes); nothing else of them is read. Failures are passed over, as
 // pruning is only tidying.
 void pruneFinishedJournals(const std::string& folder, const std::string& version,
                            size_t keep = kFinishedJournalsKept);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
+#include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
 #include "terminal/keys.h"
 
@@ -179,7 +181,8 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
 }
 
 // A journal's records, checked line by line as they are read.
-JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version) {
+JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version,
+                          size_t stopAtKeys = SIZE_MAX) {
   using Status = JournalLineReader::Status;
   JournalReading reading;
   JournalContents c;
@@ -235,6 +238,7 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       }
     }
     c.validLength = lines.consumed();
+    if (c.keys.size() >= stopAtKeys) break;
   }
   if (lineNumber < 3) {
     reading.headIncomplete = true;
@@ -302,6 +306,53 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
   reading = parseJournalFile(fd.get(), path, version);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
+  }
+  return reading;
+}
+
+JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys) {
+  JournalLineReader lines(fd);
+  return parseLines(lines, path, version, keys);
+}
+
+JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held) {
+  using Kind = JournalProblem::Kind;
+  held.reset();
+  JournalReading reading;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
+                                     : problem(Kind::Unreadable, path, std::strerror(error));
+    return reading;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
+    return reading;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+    return reading;
+  }
+  if (!lockJournal(fd.get())) {
+    int error = errno;
+    reading.result = error == EWOULDBLOCK
+                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                         : problem(Kind::Unreadable, path, std::string("cannot lock the journal: ") + std::strerror(error));
+    reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
+    return reading;
+  }
+  // Removed (by tidying that took the lock before us) since it was opened.
+  if (!namesFile(path, fd.get())) {
+    reading.result = problem(Kind::Missing, path, "no such journal");
+    return reading;
+  }
+  reading = parseJournalFile(fd.get(), path, version);
+  if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
+    reading.result = problem(Kind::Finished, path, "already finished");
+  } else if (c) {
+    held = std::move(fd);
   }
   return reading;
 }

@@ -8,13 +8,15 @@
 
 #include "journal/journal_contents.h"
 #include "journal/journal_problem.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
 // Keys, times and printer records kept for the replay: far more than any
-// battle is typed (days of keys without a pause), so that what a journal
-// costs in memory has a bound too.
-inline constexpr size_t kMaxKeptRecords = size_t{1} << 22;
+// battle is typed (days of keys without a pause, or a paste of megabytes),
+// so that what a journal costs in memory has a bound too. The writer stops
+// journalling rather than write a journal past it.
+inline constexpr size_t kMaxKeptRecords = size_t{1} << 23;
 
 // How a journal reads, with two facts the search of the folder needs to pass
 // over journals that hold no battle to resume.
@@ -43,6 +45,19 @@ JournalReading parseJournalFile(int fd, const std::string& path, const std::stri
 // lock that is let go at once), then as parseJournalFile, and Finished for
 // a finished one.
 JournalReading inspectJournal(const std::string& path, const std::string& version);
+
+// As inspectJournal, but the journal is read under its exclusive lock, and
+// an unfinished one is handed over still locked in `held` (open for
+// reading; otherwise `held` is left empty): from this moment no other
+// program removes or resumes it. InUse when a program holds it, even only to
+// read it; Missing when it went between its opening and its lock.
+JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held);
+
+// The first records of the journal open on `fd`, up to and with its
+// `keys`-th key (or its end): enough to tell a battle from a run cut off at
+// its title without reading a long journal through. As parseJournalFile,
+// but the contents hold only what was read.
+JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys);
 
 // inspectJournal's answer alone.
 std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version);

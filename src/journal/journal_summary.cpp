@@ -8,7 +8,9 @@
 #include <cstring>
 #include <variant>
 
+#include "journal/journal_ends.h"
 #include "journal/journal_folder.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_owner.h"
 #include "journal/journal_reader.h"
 #include "journal/set_aside.h"
@@ -45,14 +47,17 @@ std::optional<std::tm> beganFromName(const std::string& name) {
 
 }  // namespace
 
-// Left out: finished, gone, or a run's journal still being created.
-bool summarizeJournal(const JournalEntry& e, const std::string& version, JournalSummary& s) {
+bool holdsABattle(const JournalContents& contents) { return contents.keys.size() > 1; }
+
+// Left out: finished, gone, a run's journal still being created, or one cut
+// off at its title.
+bool summarizeJournal(const JournalEntry& e, const std::string& version, JournalSummary& s, FileDescriptor* take) {
   using State = JournalSummary::State;
   s.path = e.path;
   s.began = beganFromName(e.name);
   s.lastWrite = e.modified.tv_sec;
   FileDescriptor fd(::open(e.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-  struct stat st;
+  struct stat& st = s.seen;
   if (!fd.valid() && errno == ENOENT) return false;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
     s.state = State::Unreadable;
@@ -67,23 +72,45 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
   s.size = st.st_size;
   s.lastWrite = st.st_mtim.tv_sec;
   s.own = isUsersOwnJournal(st);
-  // A shared lock clashes only with a running writer's exclusive one.
-  if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+  s.setAside = isSetAside(e.path, st.st_size);
+  bool locked = false;
+  if (take && s.own && !s.setAside) {
+    // Taken from the moment it is chosen, so that nothing removes or resumes it meanwhile.
+    if (lockJournal(fd.get())) {
+      locked = true;
+      if (!namesFile(e.path, fd.get())) return false;  // removed since it was opened
+      // Written since it was first looked at, by a run that has let go.
+      if (::fstat(fd.get(), &st) != 0) return false;
+      s.size = st.st_size;
+      s.lastWrite = st.st_mtim.tv_sec;
+    } else if (errno == EWOULDBLOCK) {
+      s.inUse = true;
+    }
+  } else if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+    // Only tested: a shared lock clashes only with an exclusive one.
     ::flock(fd.get(), LOCK_UN);
   } else if (errno == EWOULDBLOCK) {
     s.inUse = true;
   }
-  s.setAside = isSetAside(e.path, st.st_size);
 
   // A running program only ever appends whole lines, so one that holds the
   // journal can be read all the same: its last line may be torn, no more.
   JournalReading reading = parseJournalFile(fd.get(), e.path, version);
-  fd.reset();
   if (auto* c = std::get_if<JournalContents>(&reading.result)) {
     if (c->finished) return false;
+    if (!holdsABattle(*c)) {
+      if (locked) {
+        removeHeldJournal(e.path, fd.get());
+      } else if (!s.inUse) {
+        removeJournalIfUnchanged(e.path, st);
+      }
+      return false;
+    }
     s.contents = std::move(*c);
+    if (locked) *take = std::move(fd);
     return true;
   }
+  fd.reset();
   const JournalProblem& p = std::get<JournalProblem>(reading.result);
   if (p.kind == JournalProblem::Kind::OtherVersion) {
     if (reading.endsFinished) return false;
@@ -100,17 +127,36 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
   return true;
 }
 
-bool summarizeUnfinishedJournals(const std::string& folder, const std::string& version,
-                                 std::vector<JournalSummary>& out) {
-  out.clear();
+bool forEachUnfinishedJournal(const std::string& folder, const std::string& version,
+                              const std::function<void(JournalSummary&)>& each) {
   std::vector<JournalEntry> entries;
   if (folder.empty()) return true;
   if (!listJournals(folder, entries)) return errno == ENOENT;
   for (const JournalEntry& e : entries) {
     JournalSummary s;
-    if (summarizeJournal(e, version, s)) out.push_back(std::move(s));
+    if (summarizeJournal(e, version, s)) each(s);
   }
   return true;
+}
+
+bool looksOfferable(const JournalEntry& e, const std::string& version) {
+  FileDescriptor fd(::open(e.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  struct stat st;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isUsersOwnJournal(st) ||
+      isSetAside(e.path, st.st_size))
+    return false;
+  if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) return false;
+  ::flock(fd.get(), LOCK_UN);
+  if (endsFinished(fd.get(), static_cast<uint64_t>(st.st_size))) return false;
+  // Up to the key after the title's: enough to tell a battle.
+  JournalReading start = parseJournalStart(fd.get(), e.path, version, 2);
+  const auto* c = std::get_if<JournalContents>(&start.result);
+  if (c == nullptr || c->finished) return false;
+  if (holdsABattle(*c)) return true;
+  // Read through, then: a run cut off at its title.
+  fd.reset();
+  removeJournalIfUnchanged(e.path, st);
+  return false;
 }
 
 bool isOfferable(const JournalSummary& s) {

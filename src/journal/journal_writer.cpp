@@ -16,6 +16,7 @@
 
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "system/file_descriptor.h"
 
@@ -102,7 +103,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
     if (errno != EINTR) fail(lead(path) + "cannot lock the journal: " + std::strerror(errno));
   }
   if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
-      !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0))) {
+      !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0), true)) {
     fail(writer->failure_);
   }
   return writer;
@@ -111,29 +112,34 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
 std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& contents) {
   using Kind = JournalProblem::Kind;
   const std::string& path = contents.path;
+  FileDescriptor held;
+  JournalReading now = takeJournal(path, contents.version, held);
+  if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
+  // Read again under the lock: another run may have resumed it and let go
+  // between the reading and now, and its records must not be cut off.
+  const JournalContents& current = std::get<JournalContents>(now.result);
+  if (current.validLength != contents.validLength) {
+    throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
+  }
+  return reopen(current, std::move(held));
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& current, FileDescriptor held) {
+  using Kind = JournalProblem::Kind;
+  const std::string& path = current.path;
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) {
     int error = errno;
     throw JournalError(lead(path) + "cannot reopen the journal: " + std::strerror(error),
                        error == ENOENT ? Kind::Missing : Kind::Unreadable);
   }
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw JournalError(lead(path) + "not a regular file", Kind::Unreadable);
+  // The path must still name the journal read: what stands there now may be another file.
+  struct stat st, heldSt;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::fstat(held.get(), &heldSt) != 0 ||
+      st.st_dev != heldSt.st_dev || st.st_ino != heldSt.st_ino || !namesFile(path, held.get())) {
+    throw JournalError(lead(path) + "not resumed: the journal read is no longer there", Kind::Missing);
   }
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) throw JournalError(lead(path) + "is in use by a running tarnwick", Kind::InUse);
-    throw JournalError(lead(path) + "cannot lock the journal: " + std::strerror(errno), Kind::Unreadable);
-  }
-  // Read again under the lock: another run may have resumed it and let go
-  // between the reading and now, and its records must not be cut off.
-  JournalReading now = parseJournalFile(fd.get(), path, contents.version);
-  if (auto* p = std::get_if<JournalProblem>(&now.result)) throw JournalError(p->line, p->kind);
-  const JournalContents& current = std::get<JournalContents>(now.result);
   if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
-  if (current.validLength != contents.validLength) {
-    throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
-  }
 
   if (current.tornTail && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
     throw JournalError(lead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
@@ -145,27 +151,39 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
     throw JournalError(lead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
+  writer->lock_ = std::move(held);
   const JournalDestination& d = current.destinations.back();
   writer->delivered_ = std::max(d.delivered.value_or(d.streamOffset), d.openedAt.value_or(d.streamOffset));
   writer->takeover_ = d.streamOffset;
+  writer->kept_ = current.keys.size() + current.times.size() + current.destinations.size();
   return writer;
 }
 
 JournalWriter::~JournalWriter() = default;
 
-bool JournalWriter::record(const std::string& body) {
+bool JournalWriter::record(const std::string& body, bool kept) {
   if (failed_ || finished_) return false;
   const std::string line = journal::encodeLine(body);
-  // A line the reader would refuse is a failure too (a printer path beyond
-  // any the system makes).
-  std::string why = line.size() > journal::kMaxLineLength + 1 ? "a record too long for a journal line"
-                                                              : writeAll(fd_.get(), line);
-  if (why.empty()) return true;
+  // A line or a journal the reader would refuse is a failure too (a printer
+  // path beyond any the system makes, a paste of many megabytes).
+  std::string why;
+  if (line.size() > journal::kMaxLineLength + 1) {
+    why = "a record too long for a journal line";
+  } else if (kept && kept_ >= kMaxKeptRecords) {
+    why = "it holds as many keys as a journal may (" + std::to_string(kMaxKeptRecords) + ")";
+  } else {
+    why = writeAll(fd_.get(), line);
+  }
+  if (why.empty()) {
+    if (kept) ++kept_;
+    return true;
+  }
   failed_ = true;
   failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
   // A journal that stops short would resume the battle at an earlier
   // point and print part of the record again: it goes.
-  if (::ftruncate(fd_.get(), 0) == 0 && ::unlink(path_.c_str()) == 0) {
+  // Only while the path names this journal: another file may stand there now.
+  if (namesFile(path_, fd_.get()) && ::ftruncate(fd_.get(), 0) == 0 && ::unlink(path_.c_str()) == 0) {
     failure_ += " and the journal was removed, as it could no longer resume the battle";
   } else {
     failure_ += "; do not resume it";
@@ -175,20 +193,20 @@ bool JournalWriter::record(const std::string& body) {
 
 void JournalWriter::key(const std::string& keyText) {
   if (!journal::isKeyText(keyText)) throw std::invalid_argument("journal: not a key text");
-  record("key " + journal::hex(keyText));
+  record("key " + journal::hex(keyText), true);
 }
 
-void JournalWriter::undo() { record("undo"); }
+void JournalWriter::undo() { record("undo", true); }
 
-void JournalWriter::redo() { record("redo"); }
+void JournalWriter::redo() { record("redo", true); }
 
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);
-  record("time " + journal::timeText(t));
+  record("time " + journal::timeText(t), true);
 }
 
 void JournalWriter::destination(bool isCommand, const std::string& target, uint64_t streamOffset) {
-  record(printerRecord(isCommand, target, streamOffset));
+  record(printerRecord(isCommand, target, streamOffset), true);
   delivered_ = streamOffset;
   takeover_ = streamOffset;
 }

@@ -36,6 +36,10 @@ class JournalWriter {
   // that; a journal that cannot take `resumed` is left as it was, but for a
   // torn tail cut off (JournalError).
   static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents);
+  // The same for a journal read under the exclusive lock `held` still holds
+  // (takeJournal): nothing can have changed it since, and the writer keeps
+  // that lock. JournalError when `contents.path` no longer names that file.
+  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held);
 
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
@@ -78,11 +82,13 @@ class JournalWriter {
  private:
   JournalWriter(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   // Writes one record, as one write(2) but for the rest of a short write;
-  // false once journalling has stopped.
-  bool record(const std::string& body);
+  // false once journalling has stopped. A `kept` record is one the reader
+  // keeps for the replay (a key, a time, a printer record): no more of them
+  // are written than it accepts.
+  bool record(const std::string& body, bool kept = false);
 
   std::string path_;
-  FileDescriptor fd_;  // closing it lets go of the lock
+  FileDescriptor fd_;  // a new journal's lock goes when it is closed
   bool failed_ = false;
   bool finished_ = false;
   std::string failure_;
@@ -90,6 +96,8 @@ class JournalWriter {
   // destination's takeover, or its last delivered offset.
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
+  size_t kept_ = 0;        // records the reader keeps, so far
+  FileDescriptor lock_;    // a resume's lock, when taken apart from fd_
 };
 
 }  // namespace tarnwick

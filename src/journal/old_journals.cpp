@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,23 +9,15 @@
 #include <vector>
 
 #include "journal/journal_folder.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_summary.h"
 #include "journal/set_aside.h"
-#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
 namespace {
 
 constexpr std::string_view kMarkSuffix = ".set-aside";
-
-// Deleted under a shared lock, so a program that took the journal since it
-// was read keeps it.
-void removeUnlessHeld(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-  if (!fd.valid() || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) return;
-  if (::unlink(path.c_str()) == 0) clearSetAside(path);
-}
 
 // Marks (and marks half written) whose journal is no longer there.
 void removeStrayMarks(const std::string& folder) {
@@ -62,7 +53,9 @@ void removeOldUnfinishedJournals(const std::string& folder, const std::string& v
     JournalSummary s;
     if (!summarizeJournal(e, version, s)) continue;
     if (s.state != JournalSummary::State::Unfinished || !s.own || s.inUse || s.lastWrite >= cutoff) continue;
-    removeUnlessHeld(e.path);
+    // Under its lock and only as it was read: a program that has taken it
+    // since (to offer or resume it) keeps it.
+    removeJournalIfUnchanged(e.path, s.seen);
   }
   removeStrayMarks(folder);
 }

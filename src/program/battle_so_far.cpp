@@ -80,6 +80,9 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
     so.named[s - 1] = !side.sideName.empty() || !side.unitCode.empty() || state.sideIndex > s;
   }
   so.exchanges = static_cast<int>(state.exchangeCount);
+  // The sides are set up once the record question is answered.
+  so.recordAnswered = state.sideIndex >= 1;
+  so.recordWanted = so.recordAnswered && state.printRecord;
   return so;
 }
 

@@ -14,6 +14,8 @@ struct BattleSoFar {
   std::array<std::string, 2> sideNames;
   std::array<bool, 2> named{false, false};  // the name's entry was completed
   int exchanges = 0;                        // summaries shown
+  bool recordAnswered = false;              // "Do you want a printed record?" was answered
+  bool recordWanted = false;                // and answered yes
 };
 
 BattleSoFar replayBattleSoFar(const JournalContents& contents);

@@ -12,6 +12,7 @@
 
 #include "journal/journal_error.h"
 #include "journal/journal_folder.h"
+#include "journal/journal_lock.h"
 #include "journal/journal_owner.h"
 #include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
@@ -24,18 +25,32 @@ namespace tarnwick {
 
 namespace {
 
-// The journal to resume; nullopt with `refusal` saying why there is none.
-std::optional<JournalContents> journalToResume(const Options& options, JournalSetUp& j) {
-  std::variant<JournalContents, JournalProblem> found =
-      options.resumeFile ? readJournal(*options.resumeFile, kVersion)
-                         : findJournalToResume(journalFolder(options.journalDir), kVersion);
+// The journal to resume, its lock held in `lock`; nullopt with `refusal`
+// saying why there is none.
+std::optional<JournalContents> journalToResume(const Options& options, JournalSetUp& j, FileDescriptor& lock) {
+  std::variant<JournalContents, JournalProblem> found = JournalProblem{};
+  if (j.offered) {
+    // The journal offered, not whatever file stands at its path by now.
+    found = std::move(*j.offered);
+    j.offered.reset();
+    lock = std::move(j.offeredLock);
+    const std::string& path = std::get<JournalContents>(found).path;
+    if (!lock.valid() || !namesFile(path, lock.get())) {
+      j.refusal = "tarnwick: " + printable(path) + ": not resumed: the journal offered is no longer there";
+      return std::nullopt;
+    }
+  } else if (options.resumeFile) {
+    found = takeJournal(*options.resumeFile, kVersion, lock).result;
+  } else {
+    found = findJournalToResume(journalFolder(options.journalDir), kVersion, &lock);
+  }
   if (auto* problem = std::get_if<JournalProblem>(&found)) {
     j.refusal = problem->line;
     return std::nullopt;
   }
   JournalContents& contents = std::get<JournalContents>(found);
   struct stat st;
-  if (::stat(contents.path.c_str(), &st) != 0 || !isUsersOwnJournal(st)) {
+  if (::fstat(lock.get(), &st) != 0 || !isUsersOwnJournal(st)) {
     j.refusal = "tarnwick: " + printable(contents.path) + ": not resumed: a journal must be yours and writable by you alone";
     return std::nullopt;
   }
@@ -43,11 +58,12 @@ std::optional<JournalContents> journalToResume(const Options& options, JournalSe
 }
 
 bool resumeJournal(const Options& options, JournalSetUp& j) {
-  j.resumed = journalToResume(options, j);
+  FileDescriptor lock;
+  j.resumed = journalToResume(options, j, lock);
   if (!j.resumed) return false;
   j.delivered = deliveredSoFar(*j.resumed);
   try {
-    j.writer = JournalWriter::reopen(*j.resumed);
+    j.writer = JournalWriter::reopen(*j.resumed, std::move(lock));
   } catch (const JournalError& e) {
     j.refusal = e.what();
     return false;

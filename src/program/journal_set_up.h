@@ -13,6 +13,7 @@
 #include "journal/journal_writer.h"
 #include "program/options.h"
 #include "system/clock.h"
+#include "system/file_descriptor.h"
 
 namespace tarnwick {
 
@@ -23,6 +24,11 @@ struct Destination {
 };
 
 struct JournalSetUp {
+  // Given before the set-up: the journal the offer at start chose, and its
+  // lock, held since it was read.
+  std::optional<JournalContents> offered;
+  FileDescriptor offeredLock;
+
   std::unique_ptr<JournalWriter> writer;  // none with --no-journal, or when it cannot be made
   std::optional<JournalContents> resumed;
   Destination destination;
@@ -42,7 +48,8 @@ Destination destinationOf(const Options& options);
 
 // Sets the journal up for a terminal `width` columns wide. On a resume the
 // journal is read and checked before the terminal is touched (unless the
-// offer at start already holds it); false when it cannot be resumed, with
+// offer at start already holds it, in `offered`), and its lock is held from
+// the moment it is chosen; false when it cannot be resumed, with
 // `refusal` saying why. A journal that cannot be made does not stop the
 // run: `trouble` says why.
 bool setUpJournal(const Options& options, int width, JournalSetUp& journal);

@@ -25,7 +25,6 @@
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
 #include "replay/record_delivery.h"
-#include "journal/set_aside.h"
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
@@ -101,7 +100,7 @@ constexpr int kGoOn = -1;
 // resume it: yes turns the run into its resume, no sets it aside. Nothing of
 // this goes into a journal. kGoOn, or the exit status when the run ends here.
 int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
-                          std::deque<std::string>& keysAfter) {
+                          std::deque<std::string>& keysAfter, JournalSetUp& journal) {
   if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return kGoOn;
   std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
   if (!offer) return kGoOn;
@@ -118,16 +117,17 @@ int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTer
     if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
     return closed.signal != 0 ? 128 + closed.signal : kFailureStatus;
   }
-  const JournalSummary& journal = offer->battle.journal;
   switch (answer) {
     case OfferAnswer::Resume:
+      // The journal offered, held since it was read.
       options.resume = true;
-      options.resumeFile = journal.path;
+      options.resumeFile = offer->battle.journal.path;
+      journal.offered = std::move(offer->battle.journal.contents);
+      journal.offeredLock = std::move(offer->lock);
       return kGoOn;
-    case OfferAnswer::SetAside:
-      // Should the mark not take, the battle is only offered again.
-      setAside(journal.path, journal.size);
-      return kGoOn;
+    case OfferAnswer::SetAside: setAsideOffered(*offer); return kGoOn;
+    case OfferAnswer::NewBattle: return kGoOn;
+    case OfferAnswer::Leave: curses->restore(); return 0;
     case OfferAnswer::Quit: break;
   }
   curses->restore();
@@ -147,8 +147,9 @@ int run(Options options) {
   signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<CursesTerminal> curses;
   std::deque<std::string> keysAfterOffer;
-  if (int status = offerUnfinishedBattle(options, width, curses, keysAfterOffer); status != kGoOn) return status;
   JournalSetUp journal;
+  if (int status = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal); status != kGoOn)
+    return status;
   if (!setUpJournal(options, width, journal)) {
     if (curses) curses->restore();
     std::fprintf(stderr, "%s\n", journal.refusal.c_str());

@@ -3,6 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "journal/journal_folder.h"
+#include "journal/journal_lock.h"
+#include "journal/set_aside.h"
 #include "program/version.h"
 #include "terminal/console.h"
 #include "terminal/keys.h"
@@ -28,19 +31,46 @@ void labelled(Console& con, const char* label, const std::string& value) {
   con.writeLine(line + value);
 }
 
-void drawOffer(Console& con, const ResumeOffer& offer) {
-  const UnfinishedBattle& b = offer.battle;
+// What both screens show of the battle.
+void drawBattle(Console& con, const UnfinishedBattle& b, bool withRecord) {
   // A row filled to its last column would wrap to an empty one.
   const size_t room = static_cast<size_t>(con.screen().width() - kLabelWidth - 1);
-  con.clearScreen();
-  con.writeLine("A battle was cut off before it ended.");
-  con.endLine();
   labelled(con, "Began", beganText(b));
   labelled(con, "Last key", dateAndTime(b.journal.lastWrite));
   labelled(con, "Side 1", keepStart(sideText(b, 1), room));
   labelled(con, "Side 2", keepStart(sideText(b, 2), room));
   labelled(con, "Exchanges", std::to_string(b.so.exchanges));
-  labelled(con, "Record to", keepEnd(destinationText(b), room));
+  if (!withRecord) return;
+  std::string record;
+  if (recordText(b, record)) {
+    labelled(con, "Record to", keepEnd(record, room));
+  } else {
+    labelled(con, "Record", record);
+  }
+}
+
+// Every row fits 40 columns.
+void drawInUse(Console& con, const ResumeOffer& offer) {
+  con.clearScreen();
+  con.writeLine("A battle goes on in another terminal.");
+  con.endLine();
+  drawBattle(con, offer.battle, false);
+  con.endLine();
+  con.writeLine("To go back to it, reattach the screen");
+  con.writeLine("or tmux session it runs in:");
+  con.writeLine("screen -r, or tmux attach.");
+  con.endLine();
+  con.writeLine("N  begin a new battle anyway");
+  con.writeLine("Q  leave");
+  con.endLine();
+  con.writeLine("New battle? (N/Q)");
+}
+
+void drawOffer(Console& con, const ResumeOffer& offer) {
+  con.clearScreen();
+  con.writeLine("A battle was cut off before it ended.");
+  con.endLine();
+  drawBattle(con, offer.battle, true);
   if (offer.others > 0) {
     con.endLine();
     con.writeLine(std::to_string(offer.others) + " more unfinished: tarnwick --list");
@@ -55,23 +85,42 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
 }  // namespace
 
 std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
-  std::vector<JournalSummary> journals;
-  if (!summarizeUnfinishedJournals(folder, kVersion, journals)) return std::nullopt;
+  std::vector<JournalEntry> entries;
+  if (folder.empty() || !listJournals(folder, entries)) return std::nullopt;
   std::optional<ResumeOffer> offer;
-  for (JournalSummary& j : journals) {
-    if (!isOfferable(j)) continue;
+  for (const JournalEntry& e : entries) {
+    // The others are only counted: known without reading them through.
     if (offer) {
-      ++offer->others;
-    } else {
-      offer = ResumeOffer{describeBattle(std::move(j)), 0};
+      if (looksOfferable(e, kVersion)) ++offer->others;
+      continue;
     }
+    JournalSummary j;
+    FileDescriptor lock;
+    if (!summarizeJournal(e, kVersion, j, &lock)) continue;
+    if (j.state != JournalSummary::State::Unfinished || !j.own || j.setAside) continue;
+    if (j.inUse) {
+      // The battle of a running program: an older one offered in its place
+      // would send its record to the same printer.
+      offer.emplace();
+      offer->battle = describeBattle(std::move(j));
+      offer->inUse = true;
+      return offer;
+    }
+    if (!lock.valid()) continue;
+    offer.emplace();
+    offer->battle = describeBattle(std::move(j));
+    offer->lock = std::move(lock);
   }
   return offer;
 }
 
 OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, const ResumeOffer& offer) {
   Console con(terminal, clock, width);
-  drawOffer(con, offer);
+  if (offer.inUse) {
+    drawInUse(con, offer);
+  } else {
+    drawOffer(con, offer);
+  }
   con.show();
   // The keys already there were typed before the question could be seen
   // (a key meant for the title, say): they are dropped, one by one as the
@@ -82,7 +131,14 @@ OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, co
   OfferReply reply;
   for (;;) {
     std::string key = con.waitForKey();
-    if (key == "y" || key == "Y") {
+    if (offer.inUse && (key == "n" || key == "N")) {
+      reply.answer = OfferAnswer::NewBattle;
+    } else if (offer.inUse && (key == "q" || key == "Q")) {
+      reply.answer = OfferAnswer::Leave;
+    } else if (offer.inUse) {
+      if (key != std::string(1, keys::kCtrlC)) continue;
+      reply.answer = OfferAnswer::Quit;
+    } else if (key == "y" || key == "Y") {
       reply.answer = OfferAnswer::Resume;
     } else if (key == "n" || key == "N") {
       reply.answer = OfferAnswer::SetAside;
@@ -97,6 +153,11 @@ OfferReply askResumeOffer(TerminalBackend& terminal, Clock& clock, int width, co
   // for the battle, which journals them before any later one.
   for (std::string key; !(key = con.pollKey()).empty();) reply.keysAfter.push_back(std::move(key));
   return reply;
+}
+
+void setAsideOffered(const ResumeOffer& offer) {
+  const JournalSummary& j = offer.battle.journal;
+  if (offer.lock.valid() && namesFile(j.path, offer.lock.get())) setAside(j.path, j.size);
 }
 
 }  // namespace tarnwick

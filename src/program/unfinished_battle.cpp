@@ -40,10 +40,22 @@ std::string exchangesText(const UnfinishedBattle& b) {
   return std::to_string(b.so.exchanges) + (b.so.exchanges == 1 ? " exchange" : " exchanges");
 }
 
-std::string destinationText(const UnfinishedBattle& b) {
-  if (!b.journal.contents || b.journal.contents->destinations.empty()) return "?";
-  const JournalDestination& d = b.journal.contents->destinations.back();
-  return (d.isCommand ? "command " : "") + printable(d.target);
+bool recordText(const UnfinishedBattle& b, std::string& text) {
+  if (!b.so.recordAnswered) {
+    text = "not asked yet";
+    return false;
+  }
+  if (!b.so.recordWanted) {
+    text = "none";
+    return false;
+  }
+  if (!b.journal.contents || b.journal.contents->destinations.empty()) {
+    text = "?";
+  } else {
+    const JournalDestination& d = b.journal.contents->destinations.back();
+    text = (d.isCommand ? "command " : "") + printable(d.target);
+  }
+  return true;
 }
 
 namespace {
@@ -62,19 +74,18 @@ std::string problemText(const JournalSummary& j) {
 
 int listUnfinishedBattles(const std::string& folder) {
   using State = JournalSummary::State;
-  std::vector<JournalSummary> journals;
-  if (!summarizeUnfinishedJournals(folder, kVersion, journals)) {
-    std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
-    return 1;
-  }
-  for (JournalSummary& j : journals) {
+  // Each line is out before the next journal is read.
+  bool written = true;
+  bool read = forEachUnfinishedJournal(folder, kVersion, [&](JournalSummary& j) {
     UnfinishedBattle b = describeBattle(std::move(j));
     // Tabs between the fields: printable() leaves none inside one.
     std::string line = printable(b.journal.path) + "\tbegan " + beganText(b) + "\tlast key " +
                        dateAndTime(b.journal.lastWrite);
     if (b.journal.state == State::Unfinished) {
-      line += "\t" + sideText(b, 1) + " v. " + sideText(b, 2) + "\t" + exchangesText(b) + "\trecord to " +
-              destinationText(b);
+      std::string record;
+      bool printed = recordText(b, record);
+      line += "\t" + sideText(b, 1) + " v. " + sideText(b, 2) + "\t" + exchangesText(b) + "\t" +
+              (printed ? "record to " + record : record == "none" ? "no record" : "record " + record);
     } else {
       line += "\t" + problemText(b.journal);
     }
@@ -82,9 +93,13 @@ int listUnfinishedBattles(const std::string& folder) {
     if (b.journal.setAside) line += "\tset aside";
     if (b.journal.state == State::Unfinished && !b.journal.own) line += "\tnot yours alone";
     line += '\n';
-    std::fputs(line.c_str(), stdout);
+    if (std::fputs(line.c_str(), stdout) < 0) written = false;
+  });
+  if (!read) {
+    std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
+    return 1;
   }
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 }  // namespace tarnwick

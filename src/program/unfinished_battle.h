@@ -26,8 +26,10 @@ std::string beganText(const UnfinishedBattle& b);
 std::string sideText(const UnfinishedBattle& b, int side);
 // "3 exchanges", "1 exchange".
 std::string exchangesText(const UnfinishedBattle& b);
-// The current destination of the record: its path, or "command CMD".
-std::string destinationText(const UnfinishedBattle& b);
+// Where the battle going on sends its record: true when it prints one, and
+// `text` its destination (its path, or "command CMD"); otherwise `text` is
+// "none" when the record was declined, "not asked yet" before that.
+bool recordText(const UnfinishedBattle& b, std::string& text);
 
 // Prints the unfinished battles of the journal folder on stdout, one line
 // each, most recent first; the exit status.

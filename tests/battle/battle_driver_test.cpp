@@ -126,6 +126,35 @@ TEST(BattleDriver, AnyKeyButEContinuesOnAClearedScreen) {
   EXPECT_EQ(t.row(3), "Is the attack D)istant or C)lose?");
 }
 
+// Ctrl-C ends the program only in a line entry: at a single-key question it
+// is a key, the answer where any key is, ignored where letters are asked for.
+TEST(BattleDriver, CtrlCIsTheKeyWhereAnyKeyAnswersAndIgnoredWhereLettersDo) {
+  const std::string ctrlC(1, keys::kCtrlC);
+  TestBattle t;
+  t.type(ctrlC);            // the title
+  t.type(ctrlC + "n");      // ignored at the record question
+  typeSetUp(t);
+  t.type("d" + ctrlC + "2uy");  // ignored at "Attacker is [1 or 2]"
+  t.type(ctrlC);            // "Strike any key for results..."
+  t.type(ctrlC);            // the end question: goes on
+  EXPECT_FALSE(run(t));
+  EXPECT_TRUE(t.backend.keys.empty());
+  EXPECT_FALSE(t.state.printRecord);
+  EXPECT_EQ(t.state.exchangeCount, 1);
+  EXPECT_EQ(t.state.side(2).strength, 80.0f);  // side 2 shot, and lost nothing
+  EXPECT_LT(t.state.side(1).strength, 100.0f);
+  EXPECT_EQ(t.row(3), "Is the attack D)istant or C)lose?");
+
+  TestBattle u;
+  u.type("xn");
+  typeSetUp(u, "0");
+  u.type("d1uy ");
+  u.type(ctrlC);            // "Strike any key to continue..." after the defeat
+  EXPECT_FALSE(run(u));
+  EXPECT_TRUE(u.backend.keys.empty());
+  EXPECT_EQ(u.row(10), std::string(19, ' ') + "Tarnwick");
+}
+
 TEST(BattleDriver, ExchangeQuestionIgnoresXThenCStartsACloseExchange) {
   TestBattle t;
   t.type("xn");

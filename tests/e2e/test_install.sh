@@ -3,7 +3,8 @@
 # prefix and staged in DESTDIR, puts the program in bin, its manual page in
 # share/man/man6 and its bash completion where bash-completion looks for it;
 # the installed program runs, and the page renders without a warning and
-# documents every option that --help lists.
+# documents every option that --help lists and every question the battle
+# asks, as the program words it.
 . "$(dirname "$0")/lib.sh"
 
 BUILD_DIR=$(dirname "$TARNWICK")
@@ -73,6 +74,15 @@ if command -v groff >/dev/null 2>&1; then
   for message in "Out of Paper" "Device Fault" "Device Timeout" "Device Unavailable" "*Break*"; do
     check "the page explains \"$message\"" grep -qF -- "$message" <<<"$rendered"
   done
+  # Every question and prompt of the battle is in the page as the program
+  # words it: those naming their keys (D)istant, [1 or 2]), the close
+  # exchange's "... ->" and its pairings, "...?" and the "Strike" prompts.
+  questions=$(grep -hoE '"[^"]*"' "$SOURCE_DIR"/src/battle/*.cpp | sed -E 's/^"(.*)"$/\1/' |
+    grep -E '[A-Z]\)|\[|->$|\.\.\.$|\?$|^Strike| vs\. ' | grep -v '  \|#' | sort -u)
+  check "the battle's sources ask questions" test -n "$questions"
+  while IFS= read -r question; do
+    check "the page has the question \"$question\"" grep -qF -- "$question" <<<"$rendered"
+  done <<<"$questions"
 else
   echo "SKIP: groff is not installed, so the manual page's rendering is not checked"
 fi

@@ -5,9 +5,11 @@
 # user's own journals that no running program holds and that are not set
 # aside are offered, the most recent first; keys typed before the question
 # was shown do not answer it and keys typed after it are kept; --time asks
-# nothing; the screen fits 40 columns. Then --list: none, several, one in
-# use, one set aside, a damaged one; and the journals left for a month that
-# an end with E removes.
+# nothing; the screen fits 40 columns. When the newest battle runs in
+# another program, a plain start says so instead (N a new battle anyway, Q
+# leave); a battle killed at its title is neither offered nor listed, and
+# its journal goes. Then --list: none, several, one in use, one set aside, a
+# damaged one; and the journals left for a month that an end with E removes.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/reliability_lib.sh"
 . "$(dirname "$0")/battle_lib.sh"
@@ -99,7 +101,6 @@ expect_eq "$CTX: killed mid-exchange" "$(wait_exit)" 137
 
 CTX="battle B"
 start_program 80 25 --time "$TIME" --journal-dir "$J"
-RECORD_B=$RUN_DIR/tarnwick-record.txt
 begin_battle n
 check "$CTX: name entry" wait_entry "Name side 1               ->?"
 send_text "Half"
@@ -117,7 +118,7 @@ send_text "y"
 open_gate
 offer_is "$CTX" "A battle was cut off before it ended." "" "*" "*" \
   "Side 1     (not named yet)" "Side 2     (not named yet)" "Exchanges  0" \
-  "Record to  $RECORD_B" "" \
+  "Record     none" "" \
   "1 more unfinished: tarnwick --list" "" "Y  resume it where it stopped" \
   "N  set it aside, begin a new battle" "" "$QUESTION"
 expect_eq "$CTX: began as its journal's name says" "$(screen_row 3)" \
@@ -150,6 +151,39 @@ expect_eq "--list: B set aside" "$(listed "$B" "$J" | tail -n 1)" "set aside"
 expect_eq "--list: A's line" "$(listed "$A" "$J" | tail -n 3 | paste -sd'|')" \
   "Red Army v. Blue|1 exchange|record to $RECORD_A"
 expect_eq "--list: B's sides" "$(listed "$B" "$J" | sed -n 3p)" "(not named yet) v. (not named yet)"
+
+# The newest battle runs in another program: a plain start says so, and
+# offers no older one in its place.
+CTX="C runs elsewhere"
+BEFORE=$(listing "$J")
+start_program 40 25 --journal-dir "$J"
+check "$CTX: the question" wait_for "New battle? (N/Q)"
+expect_eq "$CTX: the screen" "$(screen_text | sed '4s/^Last key .*/Last key/')" "$(printf '%s\n' \
+  "A battle goes on in another terminal." "" "Began      $(basename "$C" | sed -E 's/^(....)(..)(..)-(..)(..)(..).*/\1-\2-\3 \4:\5:\6/')" \
+  "Last key" "Side 1     (not named yet)" "Side 2     (not named yet)" "Exchanges  0" "" \
+  "To go back to it, reattach the screen" "or tmux session it runs in:" "screen -r, or tmux attach." "" \
+  "N  begin a new battle anyway" "Q  leave" "" "New battle? (N/Q)")"
+send_keys y
+send_keys q
+expect_eq "$CTX: Q leaves" "$(wait_exit)" 0
+expect_eq "$CTX: nothing on stderr" "$(stderr_text)" ""
+check "$CTX: terminal modes restored" terminal_restored
+expect_eq "$CTX: nothing changed in the folder" "$(listing "$J")" "$BEFORE"
+start_program 80 25 --journal-dir "$J"
+check "$CTX: asked again" wait_for "New battle? (N/Q)"
+send_keys n
+check "$CTX: N begins a new battle anyway" wait_row 10 "$(at_column 20 Tarnwick)"
+D=$(newest_journal "$J")
+check "$CTX: with a journal of its own" test "$D" != "$C"
+kill -KILL "$(program_pid)"
+expect_eq "$CTX: killed at its title" "$(wait_exit)" 137
+expect_eq "--list: a battle killed at its title is not listed" "$(list_of "$J" | cut -f1)" \
+  "$(printf '%s\n' "$C" "$B" "$A")"
+check "--list: and its journal went, as no program held it" test ! -e "$D"
+
+# C older now: the newest battle no program holds is offered.
+CTX="offer of A"
+touch -d "1 hour ago" "$C"
 start_program 80 25 --journal-dir "$J"
 offer_is "$CTX" "A battle was cut off before it ended." "" "*" "*" "Side 1     Red Army" "Side 2     Blue" \
   "Exchanges  1" "Record to  $RECORD_A" "" "Y  resume it where it stopped" \
@@ -174,7 +208,7 @@ kill "$HOLDER_PID"
 HOLDER_PID=""
 rm -f "$RECENT"
 expect_eq "--list: A is gone, B still set aside" "$(list_of "$J" | cut -f1,7 | paste -sd'|')" \
-  "$C|$B	set aside"
+  "$B	set aside|$C"
 
 # ------------------------------------- set aside, still resumable by its file
 CTX="--resume B"
@@ -188,12 +222,18 @@ check "$CTX: no longer set aside once resumed" bash -c '! grep -qx "set aside" <
 CTX="--time"
 start_program 80 25 --time "$TIME" --journal-dir "$J"
 check "$CTX: the title at once" wait_row 10 "$(at_column 20 Tarnwick)"
+AT_TITLE=$(newest_journal "$J")
 kill -TERM "$(program_pid)"
 expect_eq "$CTX: ended" "$(wait_exit)" 143
 
 # ------------------------------------------- 40 columns, and Ctrl-C at the question
 CTX="40 columns"
-BEFORE=$(listing "$J")
+# A as it stood before its end, with its record's long path.
+ALMOST=$J/20300101-000000-1-1.journal
+head -n -1 "$A" >"$ALMOST" && chmod 600 "$ALMOST"
+# Everything but that journal, and the folder its going changes.
+others_in() { listing "$J" | grep -vF -e "$AT_TITLE " -e "$J "; }
+BEFORE=$(others_in)
 start_program 40 25 --journal-dir "$J"
 check "$CTX: the question" wait_for "$QUESTION"
 expect_eq "$CTX: the record's row cut to fit" "$(screen_text | grep '^Record to' | cut -c1-14)" "Record to  ..."
@@ -203,7 +243,8 @@ send_keys C-c
 expect_eq "$CTX: Ctrl-C ends it" "$(wait_exit)" 130
 expect_eq "$CTX: *Break* on stderr" "$(stderr_text)" "*Break*"
 check "$CTX: terminal modes restored" terminal_restored
-expect_eq "$CTX: nothing changed in the folder" "$(listing "$J")" "$BEFORE"
+check "$CTX: the journal of the run killed at its title went" test ! -e "$AT_TITLE"
+expect_eq "$CTX: nothing else changed in the folder" "$(others_in)" "$BEFORE"
 
 # ----------------------------------------------------------------- --list
 CTX="--list"
@@ -216,7 +257,7 @@ ONE=$E2E_ROOT/one
 mkdir -p "$ONE"
 cp -p "$B" "$ONE/"
 expect_eq "$CTX: one" "$(list_of "$ONE" | cut -f1,4-)" \
-  "$ONE/$(basename "$B")	(not named yet) v. (not named yet)	0 exchanges	record to $RECORD_B"
+  "$ONE/$(basename "$B")	(not named yet) v. (not named yet)	0 exchanges	no record"
 DAMAGED_DIR=$E2E_ROOT/damaged
 mkdir -p "$DAMAGED_DIR"
 cp -p "$B" "$C" "$DAMAGED_DIR/"

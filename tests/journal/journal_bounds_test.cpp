@@ -15,6 +15,7 @@
 #include "journal/journal_folder.h"
 #include "journal/journal_format.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_writer.h"
 #include "journal_test_folder.h"
 #include "memory_probe.h"
 #include "system/file_descriptor.h"
@@ -153,6 +154,42 @@ TEST_F(JournalFolderTest, AJournalOfMoreKeysThanAnyBattleIsRefused) {
   ASSERT_NE(p, nullptr) << describe(r);
   EXPECT_EQ(p->line, "tarnwick: " + path + ": damaged at line " + std::to_string(kMaxKeptRecords + 3) +
                          " (more records than a battle's journal holds)");
+}
+
+// A paste of megabytes into a name entry journals a key for each byte: the
+// reader takes a journal of more than four million keys, and the writer
+// writes none beyond what the reader takes.
+TEST_F(JournalFolderTest, TheWriterStopsWhereTheReaderDoes) {
+  const std::string path = this->path("20240101-000000-1-1.journal");
+  {
+    // With the printer record, one fewer records than are kept.
+    const std::string key = encodeLine("key 61");
+    std::string bytes = kHead;
+    bytes.reserve(kHead.size() + kMaxKeptRecords * key.size());
+    for (size_t i = 0; i + 2 < kMaxKeptRecords; ++i) bytes += key;
+    writeBytes(path, bytes);
+  }
+  std::unique_ptr<JournalWriter> writer;
+  {
+    auto read = readJournal(path, kVersion);
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
+    ASSERT_GT(std::get<JournalContents>(read).keys.size(), 4'200'000u);
+    writer = JournalWriter::reopen(std::get<JournalContents>(read));
+  }
+  writer->key("b");  // the last record a journal keeps
+  ASSERT_FALSE(writer->failed()) << writer->failure();
+  {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY));
+    JournalReading full = parseJournalFile(fd.get(), path, kVersion);
+    const auto* c = std::get_if<JournalContents>(&full.result);
+    ASSERT_NE(c, nullptr) << describe(full.result);
+    EXPECT_EQ(c->keys.size() + c->destinations.size(), kMaxKeptRecords);
+    EXPECT_EQ(c->keys.back(), "b");
+  }
+  writer->key("c");
+  EXPECT_TRUE(writer->failed());
+  EXPECT_NE(writer->failure().find("it holds as many keys as a journal may"), std::string::npos) << writer->failure();
+  EXPECT_FALSE(fs::exists(path)) << "a journal that stops short would resume an earlier point: it goes";
 }
 
 TEST_F(JournalFolderTest, PruningReadsOnlyTheEndsOfAHugeJournal) {

@@ -22,7 +22,9 @@
 
 namespace tarnwick {
 
-inline constexpr const char* kVersion = "1.0.0";
+// Of this file alone (internal linkage): the program's own kVersion has the
+// same name, and one definition in its place would be taken for it.
+constexpr const char* kVersion = "1.0.0";
 
 // What a change to a file or the folder would show in: its size, mode,
 // modification time and inode.

@@ -339,6 +339,43 @@ class FileSizeLimit {
   bool ok_ = false;
 };
 
+// A journal taken under its lock is resumed only while its path still names
+// it: another file put there since is neither resumed nor, when the battle
+// can no longer be journaled, removed.
+TEST_F(JournalWriterTest, ATakenJournalIsResumedOnlyWhereItStands) {
+  const std::string path = JournalWriter::create(dir_.string(), kVersion, fileOptions())->path();
+  const std::string other = JournalWriter::create(dir_.string(), kVersion, fileOptions())->path();
+  FileDescriptor held;
+  JournalReading taken = takeJournal(path, kVersion, held);
+  ASSERT_TRUE(held.valid()) << describe(taken.result);
+  ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+  const auto before = listing(dir_);
+  try {
+    JournalWriter::reopen(std::get<JournalContents>(taken.result), std::move(held));
+    ADD_FAILURE() << "another file was resumed in the place of the journal read";
+  } catch (const JournalError& e) {
+    EXPECT_EQ(e.kind(), std::optional(JournalProblem::Kind::Missing));
+    EXPECT_EQ(std::string(e.what()), "tarnwick: " + path + ": not resumed: the journal read is no longer there");
+  }
+  EXPECT_EQ(listing(dir_), before);
+
+  // Taken where it stands, then replaced while it is written, and the disk fills up.
+  taken = takeJournal(path, kVersion, held);
+  ASSERT_TRUE(held.valid()) << describe(taken.result);
+  auto writer = JournalWriter::reopen(std::get<JournalContents>(taken.result), std::move(held));
+  const uintmax_t size = fs::file_size(path);
+  const std::string replacement = dir_ / "replacement";
+  writeBytes(replacement, "not the battle's");
+  ASSERT_EQ(::rename(replacement.c_str(), path.c_str()), 0);
+  {
+    FileSizeLimit limit(size);
+    ASSERT_TRUE(limit.ok());
+    writer->key("b");
+  }
+  EXPECT_TRUE(writer->failed());
+  EXPECT_EQ(fileBytes(path), "not the battle's") << "the file put at its path is not removed";
+}
+
 TEST_F(JournalWriterTest, AFullDiskStopsTheJournalOnceAndRemovesIt) {
   auto writer = JournalWriter::create(dir_.string(), kVersion, fileOptions());
   const std::string path = writer->path();

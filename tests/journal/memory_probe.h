@@ -12,7 +12,23 @@
 #include <functional>
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_MEMORY_HELD_BACK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_MEMORY_HELD_BACK 1
+#endif
+#endif
+
 namespace tarnwick {
+
+// Under AddressSanitizer freed memory is held back in quarantine, so the
+// peak grows with all that was ever freed, not with what is held at once.
+#if defined(TARNWICK_MEMORY_HELD_BACK)
+inline constexpr bool kFreedMemoryIsReused = false;
+#else
+inline constexpr bool kFreedMemoryIsReused = true;
+#endif
 
 // The growth of the peak resident size in bytes while `work` runs, or
 // nullopt when it threw or the child died.

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
+#include <optional>
+#include <variant>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -14,7 +17,10 @@
 #include <vector>
 
 #include "journal/journal_test_folder.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
+#include "journal/old_journals.h"
+#include "journal/set_aside.h"
 #include "program/battle_so_far.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
@@ -29,6 +35,7 @@ namespace {
 
 using testing::FakeBackend;
 using testing::FakeClock;
+namespace fs = std::filesystem;
 
 // Each character one key; '\r' is Enter, and Ctrl-Z and Ctrl-Y are the
 // undo and redo the journal gives back for them.
@@ -133,6 +140,8 @@ ResumeOffer offerOf(const std::string& side1, const std::string& destination, in
   offer.battle.so.sideNames = {side1, ""};
   offer.battle.so.named = {true, false};
   offer.battle.so.exchanges = 3;
+  offer.battle.so.recordAnswered = true;
+  offer.battle.so.recordWanted = true;
   offer.others = others;
   return offer;
 }
@@ -186,6 +195,132 @@ TEST(ResumeOfferTest, InEightyColumnsNothingIsCutAndNoCountWhenAlone) {
   EXPECT_EQ(terminal.rows[8], "");
   EXPECT_EQ(terminal.rows[9], "Y  resume it where it stopped");
   EXPECT_EQ(terminal.rows.back(), "Resume it? (Y/N)");
+}
+
+TEST(ResumeOfferTest, TheRecordRowSaysWhatIsTrue) {
+  struct Case {
+    const char* name;
+    bool answered, wanted;
+    const char* row;
+  };
+  for (const Case& c : {Case{"declined", true, false, "Record     none"},
+                        Case{"before the question was answered", false, false, "Record     not asked yet"},
+                        Case{"wanted", true, true, "Record to  /r.txt"}}) {
+    SCOPED_TRACE(c.name);
+    ResumeOffer offer = offerOf("Red", "/r.txt", 0);
+    offer.battle.so.recordAnswered = c.answered;
+    offer.battle.so.recordWanted = c.wanted;
+    ShownTerminal terminal;
+    terminal.later = {"n"};
+    ask(terminal, 80, offer);
+    ASSERT_GE(terminal.rows.size(), 8u);
+    EXPECT_EQ(terminal.rows[7], c.row);
+  }
+}
+
+TEST(BattleSoFarTest, TheRecordQuestionAsTheBattleGoingOnAnsweredIt) {
+  struct Case {
+    const char* typed;
+    bool answered, wanted;
+  };
+  for (const Case& c : {Case{"", false, false}, Case{" ", false, false}, Case{" x", false, false},
+                        Case{" n", true, false}, Case{" yRed", true, true}, Case{" y\x1a", false, false}}) {
+    SCOPED_TRACE(c.typed);
+    JournalContents contents;
+    contents.keys = keysOf(c.typed);
+    contents.times = {TimeOfDay{12, 0, 0, 0}};
+    BattleSoFar so = replayBattleSoFar(contents);
+    EXPECT_EQ(so.recordAnswered, c.answered);
+    EXPECT_EQ(so.recordWanted, c.wanted);
+  }
+}
+
+TEST(ResumeOfferTest, ABattleRunningElsewhereIsToldOfNotOffered) {
+  ResumeOffer offer = offerOf("Red", "/r.txt", 2);
+  offer.inUse = true;
+  struct Case {
+    std::vector<std::string> keys;
+    OfferAnswer answer;
+    std::deque<std::string> keysAfter;
+  };
+  for (const Case& c : {Case{{"y", "n", " "}, OfferAnswer::NewBattle, {" "}}, Case{{"Y", "q"}, OfferAnswer::Leave, {}},
+                        Case{{"Q"}, OfferAnswer::Leave, {}},
+                        Case{{"x", std::string(1, keys::kCtrlC)}, OfferAnswer::Quit, {}}}) {
+    ShownTerminal terminal;
+    terminal.later.assign(c.keys.begin(), c.keys.end());
+    OfferReply reply = ask(terminal, 40, offer);
+    EXPECT_EQ(reply.answer, c.answer) << c.keys.back();
+    EXPECT_EQ(reply.keysAfter, c.keysAfter);
+    ASSERT_GE(terminal.rows.size(), 7u);
+    EXPECT_EQ(terminal.rows[0], "A battle goes on in another terminal.");
+    EXPECT_EQ(terminal.rows[4], "Side 1     Red");
+    EXPECT_EQ(terminal.rows.back(), "New battle? (N/Q)");
+    for (const std::string& row : terminal.rows) {
+      EXPECT_LT(row.size(), 40u) << row;
+      EXPECT_EQ(row.find("more unfinished"), std::string::npos) << "nothing else is offered";
+      EXPECT_EQ(row.find("Record"), std::string::npos);
+    }
+  }
+}
+
+class OfferFolderTest : public JournalFolderTest {
+ protected:
+  // A journal of the typed keys, last written `age` seconds ago.
+  std::string journal(const std::string& typed, int age) {
+    auto writer = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
+    writer->timeOfDay(TimeOfDay{12, 0, 0, 0});
+    for (const std::string& k : keysOf(typed)) writer->key(k);
+    std::string p = writer->path();
+    writer.reset();
+    setModified(p, std::time(nullptr) - age);
+    return p;
+  }
+};
+
+TEST_F(OfferFolderTest, TheOfferHoldsTheJournalItOffersAndCountsTheOthers) {
+  const std::string older = journal(" nOld\r", 300);
+  journal(" ", 250);  // cut off at its title: no battle, not counted
+  const std::string aside = journal(" nAside", 200);
+  ASSERT_TRUE(setAside(aside, fs::file_size(aside)));
+  const std::string middle = journal(" nMiddle", 150);
+  const std::string newest = journal(" nNew\r", 100);
+  std::optional<ResumeOffer> offer = findResumeOffer(dir_.string());
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_FALSE(offer->inUse);
+  EXPECT_EQ(offer->battle.journal.path, newest);
+  EXPECT_EQ(offer->battle.so.sideNames[0], "New");
+  EXPECT_EQ(offer->others, 2) << "the older two that hold a battle and are not set aside";
+  ASSERT_TRUE(offer->lock.valid());
+  FileDescriptor other;
+  auto taken = takeJournal(newest, kVersion, other);
+  ASSERT_TRUE(std::holds_alternative<JournalProblem>(taken.result));
+  EXPECT_EQ(std::get<JournalProblem>(taken.result).kind, JournalProblem::Kind::InUse)
+      << "no other program takes the journal on the screen";
+  removeOldUnfinishedJournals(dir_.string(), kVersion, std::time(nullptr) + 365 * 24 * 60 * 60);
+  EXPECT_TRUE(fs::exists(newest)) << "nor does tidying remove it";
+  EXPECT_FALSE(fs::exists(older)) << "what no one holds, tidying removes";
+}
+
+TEST_F(OfferFolderTest, TheNewestBattleRunningElsewhereIsToldOfAndNoOlderOneOffered) {
+  journal(" nOld\r", 300);
+  auto running = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
+  for (const std::string& k : keysOf(" nRunning\r")) running->key(k);
+  std::optional<ResumeOffer> offer = findResumeOffer(dir_.string());
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_TRUE(offer->inUse);
+  EXPECT_EQ(offer->battle.journal.path, running->path());
+  EXPECT_EQ(offer->battle.so.sideNames[0], "Running");
+  EXPECT_FALSE(offer->lock.valid());
+
+  // One running at its title holds no battle yet: the older one is offered.
+  running.reset();
+  fs::remove(dir_ / fs::path(offer->battle.journal.path).filename());
+  auto atTitle = JournalWriter::create(dir_.string(), kVersion, JournalOptions{});
+  atTitle->key(" ");
+  offer = findResumeOffer(dir_.string());
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_FALSE(offer->inUse);
+  EXPECT_EQ(offer->battle.so.sideNames[0], "Old");
 }
 
 struct AnswerCase {
