@@ -152,7 +152,8 @@ void fightBattle(PtySession& session, int exchanges, ChangedCells* cells) {
   }
 }
 
-void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size) {
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs) {
+  long undone = 0;
   const std::string defeatPrompt = "Strike any key to continue...";
   bool defeated = false;
   for (int i = 0; i < exchanges; ++i) {
@@ -181,6 +182,11 @@ void fightRecordedBattles(PtySession& session, int exchanges, const std::string&
         },
         kQuestionLimit, "the end question or a defeat");
     defeated = session.screen().rowText(session.screen().lastNonBlankRow()) == defeatPrompt;
+    if (!defeated && undone * exchanges < static_cast<long>(undoPairs) * (i + 1)) {
+      ++undone;
+      answer(session, "\x1a", kResultsPrompt);
+      answer(session, "\x19", kEndQuestion);
+    }
   }
 }
 

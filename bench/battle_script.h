@@ -94,7 +94,9 @@ void fightBattle(PtySession& session, int exchanges, ChangedCells* cells);
 // the first exchange question on: side 1 shoots until a side is defeated,
 // and the next battle, its record asked for, is set up with forces of
 // `size`. Ends at the summary of the last exchange (its end question, or a
-// defeat's "Strike any key to continue...").
-void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size);
+// defeat's "Strike any key to continue..."). Spread evenly over the
+// exchanges that end at their end question, `undoPairs` of them take their
+// last answer back with Ctrl-Z and give it back with Ctrl-Y, each waited for.
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs = 0);
 
 }  // namespace tarnwick::bench

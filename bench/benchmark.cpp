@@ -9,7 +9,8 @@
 //   output       bytes written over a scripted battle of distant and close
 //                exchanges, against the cells that changed between the
 //                screens shown;
-//   memory       peak RSS of that battle, against floor_curses;
+//   memory       peak RSS of that battle, against floor_curses_cxx (the
+//                floor with the C++ runtime the program carries too);
 //   resume       exec of --resume until the screen a battle of 10,000 keys
 //                was killed at is back, against a limit of one second;
 //   undo, redo   in that resumed battle, Ctrl-Z at its end question until
@@ -18,7 +19,13 @@
 //   record       a battle of 5,000 exchanges with a printed record to a
 //                file, killed at its last end question: its journal's lines
 //                against twice its key lines plus one a record line, and
-//                exec of --resume until its screen is back, against 50 ms.
+//                exec of --resume until its screen is back, against 50 ms;
+//                the same battle with 1,000 answers taken back and given
+//                back on the way: exec of --resume until its screen is
+//                back, against twice the first, and exec of --list until
+//                it ends, against 100 ms. Both battles are played with
+//                their waits passing at once (instant_pauses.cpp): their
+//                beeps would take 20 minutes each.
 //
 // Start-up and keystrokes are measured with the journal on and off, against
 // the same floor; the rest with it on. Every run journals into a folder of
@@ -26,6 +33,8 @@
 //
 // floor_curses_cxx, the same floor linked with the C++ runtime, is measured
 // too: the part of a gap that it shares is the runtime's, not the program's.
+// Memory is held to it: the runtime alone is 1.6 times the bare floor's
+// peak, so a target against floor_curses would measure the runtime.
 //
 // It links nothing but the C and C++ libraries and libutil (forkpty).
 #include <signal.h>
@@ -35,6 +44,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -63,6 +73,7 @@ struct Settings {
   int resumeKeys = 10000;
   int resumeRuns = 11;
   int recordExchanges = 5000;
+  int undoPairs = 1000;
 };
 
 constexpr milliseconds kEndLimit{10000};
@@ -70,8 +81,13 @@ constexpr milliseconds kEndLimit{10000};
 // holds as many once that many battles have ended.
 constexpr int kKeptJournals = 20;
 constexpr double kResumeLimitMs = 1000;
+// Of floor_curses_cxx's peak: what the program holds beyond any C++ curses
+// program, a tenth of that at most.
+constexpr double kMemoryRatio = 1.1;
 constexpr double kUndoLimitMs = 10;
 constexpr double kRecordResumeLimitMs = 50;
+constexpr double kUndoneResumeRatio = 2;
+constexpr double kListLimitMs = 100;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
@@ -274,6 +290,37 @@ double tarnwickResume(const Settings& s, const CutOffJournal& journal) {
   return millisecondsBetween(session.started(), drawn);
 }
 
+// Exec of --list until it has listed the journals of `folder` and ended.
+double tarnwickList(const Settings& s, const std::string& folder) {
+  PtySession session({s.program, "--list", "--journal-dir", folder}, s.term, directory);
+  ChildEnd end = session.finish(kEndLimit);
+  Clock::time_point ended = Clock::now();
+  expectStatus(end, 0, "tarnwick --list");
+  return millisecondsBetween(session.started(), ended);
+}
+
+// The commit the program was built from, as git names it here, and "-dirty"
+// when the tree has changes; "-" outside a repository.
+std::string treeName() {
+  std::string name;
+  if (FILE* git = popen("git describe --always --dirty 2>/dev/null", "r")) {
+    char line[256];
+    if (std::fgets(line, sizeof line, git)) name = line;
+    pclose(git);
+  }
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  return name.empty() ? "-" : name;
+}
+
+std::string utcNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+  return text;
+}
+
 // Ctrl-Z and Ctrl-Y, over and over, in the battle resumed at its end
 // question: each until the screen it brings back is fully drawn. The first
 // pair, untimed, learns the screen Ctrl-Z brings back.
@@ -336,7 +383,7 @@ int usage(const char* self) {
   std::fprintf(stderr,
                "Usage: %s [--program PATH] [--floors DIR] [--term NAME] [--time HH:MM:SS]\n"
                "          [--start-runs N] [--keys N] [--exchanges N] [--battles N]\n"
-               "          [--resume-keys N] [--resume-runs N] [--record-exchanges N]\n",
+               "          [--resume-keys N] [--resume-runs N] [--record-exchanges N] [--undo-pairs N]\n",
                self);
   return 2;
 }
@@ -360,6 +407,7 @@ int run(int argc, char** argv) {
     else if (a == "--resume-keys") s.resumeKeys = std::max(1, std::atoi(v.c_str()));
     else if (a == "--resume-runs") s.resumeRuns = std::max(1, std::atoi(v.c_str()));
     else if (a == "--record-exchanges") s.recordExchanges = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--undo-pairs") s.undoPairs = std::max(0, std::atoi(v.c_str()));
     else return usage(argv[0]);
   }
   s.program = std::filesystem::absolute(s.program).string();
@@ -371,8 +419,10 @@ int run(int argc, char** argv) {
   // would still journal here, never in the user's state folder.
   setenv("XDG_STATE_HOME", journalFolder.c_str(), 1);
 
+  const Clock::time_point benchStarted = Clock::now();
   std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),
               s.time.c_str(), s.term.c_str());
+  std::printf("every row below ran in this run: tree %s, %s\n", treeName().c_str(), utcNow().c_str());
   std::printf("(median [25th-75th percentile]; floors measured in the same run; journal on: --journal-dir in a\n"
               " temporary folder, off: --no-journal; the rows that name neither are with the journal on)\n\n");
 
@@ -419,8 +469,8 @@ int run(int argc, char** argv) {
   const std::string recordFile = directory + "/record.txt";
   std::vector<std::string> recordCommand = tarnwickCommand(s, Journal::On, recordFolder);
   recordCommand.insert(recordCommand.end(), {"--printer", recordFile});
-  CutOffJournal withRecord =
-      cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges, true);
+  Evening evening{true, 0, s.floorDirectory + "/libinstant_pauses.so"};
+  CutOffJournal withRecord = cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges, evening);
   const std::size_t recordLines = linesIn(recordFile);
   const std::uintmax_t recordBytes = std::filesystem::file_size(recordFile);
   tarnwickResume(s, withRecord);
@@ -429,12 +479,35 @@ int run(int argc, char** argv) {
   if (std::filesystem::file_size(recordFile) != recordBytes)
     throw std::runtime_error("a resume of the battle with a record printed part of it again");
 
+  // The same battle, its answers taken back and given back on the way: the
+  // same keys, and a record that ends the same.
+  const std::string undoneFolder = journalFolder + "/with-undos";
+  const std::string undoneFile = directory + "/record-undone.txt";
+  std::vector<std::string> undoneCommand = tarnwickCommand(s, Journal::On, undoneFolder);
+  undoneCommand.insert(undoneCommand.end(), {"--printer", undoneFile});
+  evening.undoPairs = s.undoPairs;
+  CutOffJournal withUndos = cutOffBattle(undoneCommand, s.term, directory, undoneFolder, 0, s.recordExchanges, evening);
+  if (withUndos.keys != withRecord.keys || withUndos.screen != withRecord.screen)
+    throw std::runtime_error("the battle with answers taken back did not end as the one without");
+  const std::uintmax_t undoneBytes = std::filesystem::file_size(undoneFile);
+  tarnwickResume(s, withUndos);
+  std::vector<double> undoneResumeTimes, listTimes, plainListTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) undoneResumeTimes.push_back(tarnwickResume(s, withUndos));
+  if (std::filesystem::file_size(undoneFile) != undoneBytes)
+    throw std::runtime_error("a resume of the battle with answers taken back printed part of it again");
+  tarnwickList(s, undoneFolder);
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    listTimes.push_back(tarnwickList(s, undoneFolder));
+    plainListTimes.push_back(tarnwickList(s, recordFolder));
+  }
+
   Spread onStartup = spreadOf(onStart), offStartup = spreadOf(offStart), startFloor = spreadOf(floorStart),
          startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
   Spread undo = spreadOf(undoTimes), redo = spreadOf(redoTimes);
   Spread resume = spreadOf(resumeTimes), recordResume = spreadOf(recordResumeTimes);
+  Spread undoneResume = spreadOf(undoneResumeTimes), list = spreadOf(listTimes), plainList = spreadOf(plainListTimes);
   const std::size_t journalLimit = 2 * withRecord.keys + recordLines;
   std::printf(kHeadingFormat, "measure", "tarnwick", "floor", "ratio", "target");
   row("start-up to title (ms), journal on", withSpread(onStartup, 2), withSpread(startFloor, 2),
@@ -451,7 +524,8 @@ int run(int argc, char** argv) {
       offKeys.p99 / floorKeys.p99, 2.0);
   row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
       withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
-  row("peak RSS (KiB)", withSpread(ours, 0), withSpread(rssFloor, 0), ours.median / rssFloor.median, 1.5);
+  row("peak RSS (KiB), against the C++ floor", withSpread(ours, 0), withSpread(rssCxx, 0), ours.median / rssCxx.median,
+      kMemoryRatio);
   limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
            kResumeLimitMs, "< 1 s");
   limitRow("undo, Ctrl-Z in it (ms)", withSpread(undo, 2), undo.median, kUndoLimitMs, "< 10 ms");
@@ -461,13 +535,17 @@ int run(int argc, char** argv) {
            static_cast<double>(journalLimit) + 1, "<= " + std::to_string(journalLimit));
   limitRow("resume, " + std::to_string(s.recordExchanges) + " exchanges, record (ms)", withSpread(recordResume, 1),
            recordResume.median, kRecordResumeLimitMs, "< 50 ms");
+  row("resume, the same with " + std::to_string(withUndos.undos) + " undos (ms)", withSpread(undoneResume, 1),
+      withSpread(recordResume, 1) + " no undos", undoneResume.median / recordResume.median, kUndoneResumeRatio);
+  limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
               withSpread(startCxx, 2).c_str(), startCxx.median / startFloor.median,
               onStartup.median / startCxx.median, offStartup.median / startCxx.median);
-  std::printf("  peak RSS %s KiB (%.2fx floor_curses; tarnwick %.2fx this)\n", withSpread(rssCxx, 0).c_str(),
-              rssCxx.median / rssFloor.median, ours.median / rssCxx.median);
+  std::printf("  peak RSS %s KiB (%.2fx floor_curses %s KiB; tarnwick %.2fx floor_curses)\n",
+              withSpread(rssCxx, 0).c_str(), rssCxx.median / rssFloor.median, withSpread(rssFloor, 0).c_str(),
+              ours.median / rssFloor.median);
   // A cell erased with others by one short sequence costs less than a byte;
   // a cell that takes a character costs at least one.
   std::printf("output against the %s cells that took a character (the rest became blank): %.2f bytes a cell\n",
@@ -478,6 +556,8 @@ int run(int argc, char** argv) {
               "  %ju bytes (%.2f bytes of journal a byte of record), against twice the key lines plus the record lines\n",
               withRecord.keys, recordLines, recordBytes, withRecord.lines, withRecord.bytes,
               static_cast<double>(withRecord.bytes) / static_cast<double>(recordBytes));
+  std::printf("battle with undos: %zu keys, %zu undos and as many redos; --list of the battle without them %s ms\n",
+              withUndos.keys, withUndos.undos, withSpread(plainList, 1).c_str());
   std::printf("\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
               "each;\n"
               "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "
@@ -486,6 +566,7 @@ int run(int argc, char** argv) {
               "of each.\n",
               s.startRuns, kKeptJournals, onKeys.count, s.battles, s.exchanges, resume.count, cutOff.keys,
               cutOff.nameKeys, cutOff.keys - cutOff.nameKeys, s.exchanges, undo.count);
+  std::printf("the whole benchmark took %.0f s\n", millisecondsBetween(benchStarted, Clock::now()) / 1000);
   return 0;
 }
 

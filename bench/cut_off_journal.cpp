@@ -34,10 +34,10 @@ std::string onlyJournalIn(const std::string& folder) {
 
 CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
                            const std::string& directory, const std::string& journalFolder, int keys, int exchanges,
-                           bool record) {
+                           const Evening& evening) {
   CutOffJournal journal;
-  PtySession session(command, term, directory);
-  reachFirstName(session, record);
+  PtySession session(command, term, directory, 24, 80, evening.preload);
+  reachFirstName(session, evening.record);
   // Every key sent is one byte. The first exchange takes at least five
   // keys, every later one at least six; the name takes the rest.
   const long nameKeys = static_cast<long>(keys) - static_cast<long>(session.bytesSent()) - (6L * exchanges - 1);
@@ -49,8 +49,8 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   if (name.length() > 0) name.erase();
   journal.nameKeys = static_cast<std::size_t>(session.bytesSent()) - 2;  // after the title key and "n"
   setUpSides(session, kForceSize);
-  if (record)
-    fightRecordedBattles(session, exchanges, kForceSize);
+  if (evening.record)
+    fightRecordedBattles(session, exchanges, kForceSize, evening.undoPairs);
   else
     fightBattle(session, exchanges, nullptr);
   session.drain(milliseconds(100));
@@ -63,7 +63,8 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   journal.path = onlyJournalIn(journalFolder);
   journal.keptCopy = journalFolder + "/cut-off.kept";
   std::filesystem::copy_file(journal.path, journal.keptCopy);
-  journal.keys = keysInJournal(journal.path);
+  journal.keys = recordsInJournal(journal.path, "key");
+  journal.undos = recordsInJournal(journal.path, "undo");
   journal.lines = linesIn(journal.path);
   journal.bytes = std::filesystem::file_size(journal.path);
   if (journal.keys < static_cast<std::size_t>(keys))
@@ -85,14 +86,14 @@ std::size_t linesIn(const std::string& path) {
   return lines;
 }
 
-std::size_t keysInJournal(const std::string& path) {
+std::size_t recordsInJournal(const std::string& path, const std::string& kind) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::size_t keys = 0;
+  std::size_t count = 0;
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("key ", 0) == 0) ++keys;
-  return keys;
+    if (line == kind || line.rfind(kind + " ", 0) == 0) ++count;
+  return count;
 }
 
 }  // namespace tarnwick::bench

@@ -13,6 +13,7 @@ struct CutOffJournal {
   std::string path;           // where the program wrote it
   std::string keptCopy;       // as the kill left it
   std::size_t keys = 0;       // key records in it
+  std::size_t undos = 0;      // undo records in it
   std::size_t nameKeys = 0;   // of those, typed into the name of side 1 (Esc included)
   std::size_t lines = 0;      // lines in it
   std::uintmax_t bytes = 0;   // its size
@@ -27,16 +28,23 @@ struct CutOffJournal {
 // SIGKILL at the last end question and keeps a copy of the journal beside
 // it. Throws when the journal holds fewer than `keys` keys. With `record`
 // the record is asked for (the command names where it goes) and the
-// exchanges are fought as fightRecordedBattles does, battle after battle.
+// exchanges are fought as fightRecordedBattles does, battle after battle,
+// `undoPairs` of them with their last answer taken back and given back.
+// `preload` is preloaded into the program (see instant_pauses.cpp).
+struct Evening {
+  bool record = false;
+  int undoPairs = 0;
+  std::string preload;
+};
 CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
                            const std::string& directory, const std::string& journalFolder, int keys, int exchanges,
-                           bool record = false);
+                           const Evening& evening = {});
 
 // Puts the journal back as the kill left it: a resume appends to it.
 void restoreJournal(const CutOffJournal& journal);
 
-// The number of key records in a journal file.
-std::size_t keysInJournal(const std::string& path);
+// The number of records of a kind ("key", "undo") in a journal file.
+std::size_t recordsInJournal(const std::string& path, const std::string& kind);
 // The number of lines in a file.
 std::size_t linesIn(const std::string& path);
 

@@ -16,7 +16,7 @@
 namespace tarnwick::bench {
 
 PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, const std::string& directory,
-                       int rows, int columns)
+                       int rows, int columns, const std::string& preload)
     : screen_(rows, columns) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -33,6 +33,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::string& 
     setenv("TERM", term.c_str(), 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
     execv(args[0], args.data());
     _exit(127);
   }

@@ -26,9 +26,9 @@ struct ChildEnd {
 class PtySession {
  public:
   // Starts argv[0] with argv in `directory`, on a rows x columns terminal
-  // described by TERM=`term`.
+  // described by TERM=`term`, with the library `preload` (if any) preloaded.
   PtySession(const std::vector<std::string>& argv, const std::string& term, const std::string& directory,
-             int rows = 24, int columns = 80);
+             int rows = 24, int columns = 80, const std::string& preload = "");
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

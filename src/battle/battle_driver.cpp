@@ -62,25 +62,29 @@ bool fightExchange(Battle& b) {
 
 }  // namespace
 
-void startBattle(Battle& b) {
+void startBattle(Battle& b, Entry entry) {
   BattleState& s = b.state;
   Console& con = b.console;
-  for (;;) {  // one pass per battle; a defeat begins the next
-    con.clearScreen();
-    b.random.seedFromClock(b.clock);
-    showTitle(con);
-    con.questionAsked();  // it answers nothing, but can be taken back
-    con.waitForKey();
+  for (;; entry = Entry::Title) {  // one pass per battle; a defeat begins the next
+    if (entry == Entry::Title) {
+      con.clearScreen();
+      b.random.seedFromClock(b.clock);
+      showTitle(con);
+      con.questionAsked();  // it answers nothing, but can be taken back
+      con.waitForKey();
 
-    con.clearScreen();
-    con.beep();
-    con.writeLine("Do you want a printed record?");
-    s.printRecord = askLetters(b, 'Y', 'N');
+      con.clearScreen();
+      con.beep();
+      con.writeLine("Do you want a printed record?");
+      s.printRecord = askLetters(b, 'Y', 'N');
 
-    for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) setUpForce(b, s.sideIndex);
-    if (s.printRecord) printRecordHeading(b);
+      for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) setUpForce(b, s.sideIndex);
+      if (s.printRecord) printRecordHeading(b);
+    }
 
     for (;;) {
+      // Everything the rest of the flow needs is in the state here.
+      con.entryPoint();
       if (fightExchange(b)) break;
       writeTwoEmptyLinesThen(con, "Strike [E] to end, any other to continue.");
       con.questionAsked();

@@ -121,6 +121,7 @@ std::optional<uint64_t> parseUnsigned(std::string_view text) {
 
 std::vector<std::string_view> fields(std::string_view body) {
   std::vector<std::string_view> out;
+  out.reserve(kMaxFields);  // one allocation a line: a journal has tens of thousands
   size_t start = 0;
   for (;;) {
     size_t blank = body.find(' ', start);

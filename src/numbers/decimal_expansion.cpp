@@ -45,6 +45,26 @@ class BigDecimal {
   std::vector<uint32_t> limbs_;
 };
 
+// The digits of a value below 2^128, most significant first. Divided by
+// 10^19 into 64-bit parts first: a 128-bit division is a library call.
+std::string digitsOf(unsigned __int128 v) {
+  constexpr uint64_t kPart = 10000000000000000000ull;  // 10^19
+  char text[40];
+  char* end = text + sizeof text;
+  char* p = end;
+  while (v > UINT64_MAX) {
+    uint64_t part = static_cast<uint64_t>(v % kPart);
+    v /= kPart;
+    for (int i = 0; i < 19; ++i, part /= 10) *--p = static_cast<char>('0' + part % 10);
+  }
+  uint64_t rest = static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  return std::string(p, end);
+}
+
 void dropTrailingZeros(Decimal& d) {
   while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
@@ -87,6 +107,22 @@ Decimal exactDecimal(float value) {
   } else {
     mantissa |= 0x800000;
     exponent2 = static_cast<int>(field) - 150;
+  }
+  // Most values a battle prints fit 128 bits as m x 2^e or m x 5^k (the
+  // mantissa has 24 bits): the same exact digits without the long number.
+  if (exponent2 >= 0 && exponent2 <= 104) {
+    d.digits = digitsOf(static_cast<unsigned __int128>(mantissa) << exponent2);
+    d.exponent = static_cast<int>(d.digits.size());
+    dropTrailingZeros(d);
+    return d;
+  }
+  if (exponent2 < 0 && exponent2 >= -44) {
+    unsigned __int128 n = mantissa;
+    for (int i = 0; i < -exponent2; ++i) n *= 5;
+    d.digits = digitsOf(n);
+    d.exponent = static_cast<int>(d.digits.size()) + exponent2;
+    dropTrailingZeros(d);
+    return d;
   }
   BigDecimal n(mantissa);
   int shift10 = 0;

@@ -14,7 +14,8 @@ class Printer {
  public:
   static constexpr int kWidth = 80;
 
-  explicit Printer(PrinterDevice& device) : device_(device) {}
+  // `column`: where the line stands (a printer taken up again mid-line).
+  explicit Printer(PrinterDevice& device, int column = 0) : device_(device), column_(column) {}
 
   void writeText(std::string_view text);
   void writeNumber(float value);

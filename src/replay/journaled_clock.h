@@ -22,6 +22,9 @@ class JournaledClock : public Clock {
   // order, and only a reading beyond them reads the clock. A battle taken
   // back and begun again keeps its seed.
   void rewind() { next_ = 0; }
+  // How many readings the run has taken, and back to that many.
+  std::size_t position() const { return next_; }
+  void rewindTo(std::size_t position) { next_ = position; }
   double now() override { return clock_.now(); }
   void sleepUntil(double t) override { clock_.sleepUntil(t); }
 

@@ -40,6 +40,14 @@ void JournaledPrinterDevice::restartStream() {
   holding_ = true;
 }
 
+void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
+  // held_ is the stream from delivered_ on.
+  if (offset > delivered_) held_.resize(offset - delivered_);
+  else held_.clear();
+  offset_ = offset;
+  holding_ = true;
+}
+
 // Answers taken back leave the stream shorter than what was delivered. A
 // file is cut back at once; on paper the withdrawal waits until the program
 // prints something else there, so that an answer taken back and given again

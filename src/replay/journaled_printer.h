@@ -58,6 +58,13 @@ class JournaledPrinterDevice : public PrinterDevice {
   // The program is rebuilt from its first answer and prints the record from
   // its start again, held back until release().
   void restartStream();
+  // The same from stream offset `offset`, where the stream stood when a copy
+  // of the program's state was taken: possible while every byte before it is
+  // known here, delivered or held back.
+  bool canRestartAt(uint64_t offset) const {
+    return offset <= delivered_ || (holding_ && offset <= delivered_ + held_.size());
+  }
+  void restartStreamAt(uint64_t offset);
   // Where the current destination took over the stream (0 but for a resume
   // that named a new destination).
   void tookOverAt(uint64_t offset) { takeover_ = offset; }

@@ -11,6 +11,12 @@ JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* j
     : terminal_(terminal), journal_(journal), replayed_(std::move(replayed)), printer_(printer),
       replaying_(!replayed_.empty()) {
   terminal_.setKeyLog(this);
+  for (std::size_t i = replayed_.size(); i-- > 0;) {
+    if (keys::isUndo(replayed_[i]) || keys::isRedo(replayed_[i])) {
+      takesBackUntil_ = i + 1;
+      break;
+    }
+  }
 }
 
 JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }

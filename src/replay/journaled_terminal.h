@@ -33,6 +33,10 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   void bell() override;
 
   bool replaying() const { return replaying_; }
+  // While replaying: the journal's keys not yet replayed, and whether an
+  // answer is taken back or given back among them.
+  std::size_t replayedLeft() const { return replaying_ ? replayed_.size() - next_ : 0; }
+  bool takesBackAhead() const { return replaying_ && next_ < takesBackUntil_; }
   // The run ends: a replay whose own keys ended it (E, a break, a fault of
   // the arithmetic) ends as the live run did, its screen shown and all it
   // printed delivered, before the journal may be marked finished. Throws the
@@ -50,6 +54,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   JournalWriter* journal_;
   std::vector<std::string> replayed_;
   std::size_t next_ = 0;
+  std::size_t takesBackUntil_ = 0;  // just after the last undo or redo in replayed_
   JournaledPrinterDevice* printer_;
   bool replaying_;
   const Screen* shown_ = nullptr;  // what the program last asked to show

@@ -1,5 +1,7 @@
 #include "replay/undoable_terminal.h"
 
+#include <algorithm>
+
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
 #include "terminal/keys.h"
@@ -9,6 +11,12 @@ namespace tarnwick {
 UndoableTerminal::UndoableTerminal(JournaledTerminal& terminal, JournaledPrinterDevice* printer)
     : terminal_(terminal), printer_(printer) {}
 
+void UndoableTerminal::setCheckpoints(Checkpoints* checkpoints) {
+  checkpoints_ = checkpoints;
+  marks_.clear();
+  passed_ = 0;
+}
+
 void UndoableTerminal::show(const Screen& screen, Caret caret) {
   shown_ = &screen;
   caret_ = caret;
@@ -17,7 +25,7 @@ void UndoableTerminal::show(const Screen& screen, Caret caret) {
 
 bool UndoableTerminal::nextStanding(std::string& key) {
   if (!rebuilding_) return false;
-  if (next_ < keys_.size()) {
+  if (next_ < standing_) {
     key = unpacked(keys_[next_++]);
     return true;
   }
@@ -35,12 +43,20 @@ void UndoableTerminal::surface() {
 }
 
 // Ctrl-Z and Ctrl-Y are handed to the console, which calls takeBack or
-// giveBack; every other key joins the answers, and ends what could be redone.
+// giveBack; every other key joins the answers, and ends what could be
+// given back: the history after this build's point is another one now.
 void UndoableTerminal::take(const std::string& key) {
   if (key.empty() || keys::isUndo(key) || keys::isRedo(key)) return;
+  keys_.resize(standing_);
   keys_.push_back(packed(key));
+  ++standing_;
   ++next_;
-  takenBack_.clear();
+  redoTo_.clear();
+  questions_.resize(asked_);
+  if (marks_.size() > passed_) {
+    marks_.resize(passed_);
+    if (checkpoints_ != nullptr) checkpoints_->forgetFrom(passed_);
+  }
 }
 
 std::string UndoableTerminal::pollKey() {
@@ -69,8 +85,8 @@ void UndoableTerminal::bell() {
 
 std::vector<std::string> UndoableTerminal::standingKeys() const {
   std::vector<std::string> out;
-  out.reserve(keys_.size());
-  for (Key k : keys_) out.push_back(unpacked(k));
+  out.reserve(standing_);
+  for (std::size_t i = 0; i < standing_; ++i) out.push_back(unpacked(keys_[i]));
   return out;
 }
 
@@ -84,40 +100,89 @@ std::string UndoableTerminal::unpacked(Key key) {
   return std::string(1, static_cast<char>(key));
 }
 
+// A build replays a history it shares with the builds before it: a question
+// it asks where the history has one is that one again.
 void UndoableTerminal::questionAsked(bool lineEntry) {
+  if (asked_ < questions_.size() && questions_[asked_].start == next_ && questions_[asked_].lineEntry == lineEntry) {
+    ++asked_;
+    return;
+  }
+  questions_.resize(asked_);
   questions_.push_back({static_cast<uint32_t>(next_), lineEntry});
+  ++asked_;
+}
+
+void UndoableTerminal::entryPoint() {
+  if (checkpoints_ == nullptr) return;
+  if (passed_ < marks_.size() && marks_[passed_].key == next_) {
+    ++passed_;
+    return;
+  }
+  if (marks_.size() > passed_) {
+    marks_.resize(passed_);
+    checkpoints_->forgetFrom(passed_);
+  }
+  const bool kept =
+      !terminal_.replaying() || terminal_.takesBackAhead() || terminal_.replayedLeft() <= kReplayTail;
+  marks_.push_back({static_cast<uint32_t>(next_), static_cast<uint32_t>(asked_), kept});
+  if (kept) checkpoints_->keep(passed_);
+  ++passed_;
+  // Thinned out behind the latest: an answer taken back far back costs the
+  // replay of the keys after a sparse one, a few hundred at most.
+  if (passed_ > kRecent) {
+    std::size_t old = passed_ - 1 - kRecent;
+    if (marks_[old].kept && old % kSparse != 0) {
+      marks_[old].kept = false;
+      checkpoints_->forget(old);
+    }
+  }
 }
 
 // Back to where the question in hand was first asked when part of a typed
 // answer is in (a "?Redo from start" included), else to where the one
 // before it was; nothing before the first title key.
 bool UndoableTerminal::takeBack() {
-  if (questions_.empty()) return false;
-  const Question& current = questions_.back();
+  if (asked_ == 0) return false;
+  const Question& current = questions_[asked_ - 1];
   std::size_t to;
   if (current.lineEntry && next_ > current.start) {
     to = current.start;
-  } else if (questions_.size() >= 2) {
-    to = questions_[questions_.size() - 2].start;
+  } else if (asked_ >= 2) {
+    to = questions_[asked_ - 2].start;
   } else {
     return false;
   }
-  takenBack_.emplace_back(keys_.begin() + static_cast<std::ptrdiff_t>(to), keys_.end());
-  keys_.resize(to);
+  redoTo_.push_back(standing_);
+  standing_ = to;
   rebuild();
 }
 
 bool UndoableTerminal::giveBack() {
-  if (takenBack_.empty()) return false;
-  Keys& last = takenBack_.back();
-  keys_.insert(keys_.end(), last.begin(), last.end());
-  takenBack_.pop_back();
+  if (redoTo_.empty()) return false;
+  standing_ = redoTo_.back();
+  redoTo_.pop_back();
   rebuild();
 }
 
+// From the latest checkpoint at or before the answers that stand, else from
+// the first key.
 void UndoableTerminal::rebuild() {
-  questions_.clear();
+  restoring_.reset();
   next_ = 0;
+  asked_ = 0;
+  passed_ = 0;
+  if (checkpoints_ != nullptr) {
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), standing_,
+                                  [](std::size_t keys, const Mark& m) { return keys < m.key; });
+    for (auto i = static_cast<std::size_t>(after - marks_.begin()); i-- > 0;) {
+      if (!marks_[i].kept || !checkpoints_->canRestore(i)) continue;
+      restoring_ = i;
+      next_ = marks_[i].key;
+      asked_ = marks_[i].asked;
+      passed_ = i;
+      break;
+    }
+  }
   rebuilding_ = true;
   throw Rebuild{};
 }

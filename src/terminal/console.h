@@ -50,6 +50,7 @@ class Console {
   // Said by every question as it is first asked, before its first key: the
   // point an answer taken back returns to.
   void questionAsked() { backend_.questionAsked(false); }
+  void entryPoint() { backend_.entryPoint(); }
 
   // The line entry: prompt, "? ", an edited line, one item of the kind asked.
   std::string readText(std::string_view prompt);

@@ -1,5 +1,7 @@
 #include "terminal/screen.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 Screen::Screen(int width) : width_(width) {
@@ -26,10 +28,10 @@ void Screen::setCursor(int row, int column) {
   ++version_;
 }
 
-void Screen::put(char c) {
-  cells_[row_ - 1][column_ - 1] = c;
-  ++version_;
-  if (++column_ > width_) newLine();
+void Screen::restoreFrom(const Screen& earlier) {
+  const uint64_t version = std::max(version_, earlier.version_) + 1;
+  *this = earlier;
+  version_ = version;
 }
 
 void Screen::newLine() {

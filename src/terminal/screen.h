@@ -26,11 +26,19 @@ class Screen {
   uint64_t version() const { return version_; }
 
   void clear();
+  // Shows what `earlier` showed, as a change: the version moves on past
+  // both, so that a terminal never takes the copy for what it drew last.
+  void restoreFrom(const Screen& earlier);
   // Row 1 to 25, column 1 to width; the caller checks the range.
   void setCursor(int row, int column);
   // Writes a printable character at the cursor and advances, wrapping after
-  // the last column and scrolling rows 1 to 24 from row 24.
-  void put(char c);
+  // the last column and scrolling rows 1 to 24 from row 24. Inline: every
+  // character drawn comes through here, a replay's too.
+  void put(char c) {
+    cells_[row_ - 1][column_ - 1] = c;
+    ++version_;
+    if (++column_ > width_) newLine();
+  }
   // Cursor to column 1 of the next row, scrolling from row 24.
   void newLine();
 

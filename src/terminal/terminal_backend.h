@@ -42,6 +42,10 @@ class TerminalBackend {
   // returns false when there is nothing to take or give back.
   virtual bool takeBack() { return false; }
   virtual bool giveBack() { return false; }
+  // The program's flow could be entered again here with its state as it
+  // stands (see startBattle), so that an answer taken back can start from
+  // a copy of that state rather than from the first key.
+  virtual void entryPoint() {}
 
   // Where decoded keys are logged (null: nowhere).
   void setKeyLog(KeyLog* log) { keyLog_ = log; }

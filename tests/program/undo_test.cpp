@@ -61,6 +61,7 @@ struct Outcome {
   bool ended = false;
   size_t standing = 0;  // keys of the answers that stand at the end
   size_t rejects = 0;   // reject sounds: two bells a quarter-tick apart are not told apart here
+  size_t restored = 0;  // rebuilds that started from a checkpoint
 
   bool operator==(const Outcome& o) const {
     return state == o.state && screen == o.screen && record == o.record && seed == o.seed && row == o.row &&
@@ -109,7 +110,7 @@ struct ProgramRun {
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     UndoableTerminal undoable(terminal, &record);
-    UndoableBattle battle(undoable, journaledClock, record);
+    UndoableBattle battle(undoable, journaledClock, record, 80, checkpoints);
     Outcome o;
     try {
       battle.play();
@@ -128,8 +129,11 @@ struct ProgramRun {
     o.column = backend.caretColumn;
     o.caret = backend.lastCaret;
     o.standing = undoable.standing();
+    o.restored = battle.restored();
     return o;
   }
+
+  bool checkpoints = true;
 
   SteppingClock clock;
   FakeBackend backend;
@@ -423,6 +427,128 @@ TEST_F(UndoResume, ACtrlZJournaledAsAKeyStaysAKey) {
   Outcome o = next.play(writer.get(), &journal, 0);
   EXPECT_NE(o.screen.find("Name side 1               ->? Ab"), std::string::npos) << o.screen;
 }
+
+namespace checkpointed {
+
+// An evening of whole exchanges, as a referee plays it: the set-up, then
+// distant and close exchanges, forces small enough in some streams for a
+// defeat to begin the next battle (and the keys to fall out of step with
+// the questions, as random keys do); keys the questions pass over between.
+Keys evening(unsigned seed, int exchanges) {
+  std::mt19937 rng(seed);
+  const std::string size = seed % 3 == 0 ? "400" : "1000000";
+  Keys keys = {std::string(" "), std::string(seed % 2 ? "y" : "n")};
+  auto setUp = [&] {
+    for (const char* name : {"North\r", "South\r"})
+      for (const std::string& answer : {std::string(name), size + "\r", std::string("icym")})
+        for (char c : answer) keys.push_back(std::string(1, c));
+  };
+  setUp();
+  for (int i = 0; i < exchanges; ++i) {
+    // Keys the exchange question passes over.
+    const Keys noise = {"x", "q", "\x1b", keys::special(keys::kLeft), "7"};
+    for (unsigned n = rng() % 4 == 0 ? 1 + rng() % 3 : 0; n > 0; --n) keys.push_back(noise[rng() % noise.size()]);
+    Keys exchange = rng() % 3 == 0 ? Keys{"c", "n", "n", "n", "n", " "} : Keys{"d", rng() % 2 ? "1" : "2", "b", "y", " "};
+    keys.insert(keys.end(), exchange.begin(), exchange.end());
+    keys.push_back(" ");  // on from the end question, or from a defeat to the next title
+  }
+  return keys;
+}
+
+// Ctrl-Z and Ctrl-Y put in at random points: one or a few at a time, now
+// and then a long run back and as far forward again.
+Keys withTakingBack(const Keys& keys, unsigned seed) {
+  std::mt19937 rng(seed * 7919);
+  Keys out;
+  for (const std::string& k : keys) {
+    out.push_back(k);
+    unsigned roll = rng() % 100;
+    if (roll < 4) {
+      out.push_back(kUndo);
+    } else if (roll < 7) {
+      out.insert(out.end(), {kUndo, kRedo});
+    } else if (roll < 8) {
+      out.insert(out.end(), {kUndo, kUndo, kUndo, kRedo});
+    } else if (roll < 9) {
+      out.push_back(kRedo);
+    } else if (roll == 9 && rng() % 4 == 0) {
+      size_t far = 40 + rng() % 80;
+      out.insert(out.end(), far, kUndo);
+      out.insert(out.end(), far - rng() % 3, kRedo);
+    }
+  }
+  return out;
+}
+
+// As the journal has them: Ctrl-Z and Ctrl-Y are commands, not characters.
+Keys journaled(const Keys& keys) {
+  Keys out;
+  for (const std::string& k : keys)
+    out.push_back(k == kUndo ? keys::special(keys::kUndo) : k == kRedo ? keys::special(keys::kRedo) : k);
+  return out;
+}
+
+Outcome playWith(const Keys& keys, bool file, bool checkpoints, bool asReplay) {
+  ProgramRun run(asReplay ? Keys{} : keys, file);
+  run.checkpoints = checkpoints;
+  if (!asReplay) return run.play();
+  JournalContents contents;
+  contents.keys = journaled(keys);
+  return run.play(nullptr, &contents);
+}
+
+TEST(UndoCheckpoints, TakingBackFromACheckpointGivesWhatRebuildingFromTheFirstKeyGives) {
+  size_t restored = 0, takenBackFar = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const Keys keys = withTakingBack(evening(seed, 30 + static_cast<int>(seed % 5) * 15), seed);
+    for (bool file : {true, false})
+      for (bool asReplay : {false, true}) {
+        SCOPED_TRACE("stream " + std::to_string(seed) + (file ? ", a file" : ", paper") +
+                     (asReplay ? ", replayed from its journal" : ", played"));
+        Outcome rebuilt = playWith(keys, file, false, asReplay);
+        Outcome restoredRun = playWith(keys, file, true, asReplay);
+        EXPECT_EQ(restoredRun, rebuilt);
+        EXPECT_EQ(restoredRun.standing, rebuilt.standing);
+        EXPECT_EQ(rebuilt.restored, 0u);
+        restored += restoredRun.restored;
+      }
+    for (size_t i = 0; i + 40 < keys.size(); ++i)
+      if (keys[i] == kUndo && keys[i + 39] == kUndo) ++takenBackFar;
+  }
+  // The streams must have reached what the test is about: many rebuilds from
+  // checkpoints, some of them runs back past the recent ones.
+  EXPECT_GT(restored, 500u);
+  EXPECT_GT(takenBackFar, 0u);
+}
+
+// Counts the entry points the program passes.
+class CountingTerminal : public UndoableTerminal {
+ public:
+  using UndoableTerminal::UndoableTerminal;
+  void entryPoint() override {
+    ++passed;
+    UndoableTerminal::entryPoint();
+  }
+  size_t passed = 0;
+};
+
+TEST(UndoCheckpoints, AnEveningKeepsOnlyAFewCopiesOfItsState) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("stream " + std::to_string(seed));
+    ProgramRun run(evening(seed, 400));
+    JournaledPrinterDevice record(run.device, nullptr, 0, false);
+    JournaledClock clock(run.clock, nullptr);
+    JournaledTerminal terminal(run.backend, nullptr, {}, &record);
+    CountingTerminal undoable(terminal, &record);
+    UndoableBattle battle(undoable, clock, record);
+    EXPECT_THROW(battle.play(), KeysExhausted);
+    ASSERT_GT(undoable.passed, UndoableTerminal::kRecent);
+    EXPECT_LE(battle.checkpointsHeld(), UndoableTerminal::kRecent + undoable.passed / UndoableTerminal::kSparse + 1);
+    EXPECT_GE(battle.checkpointsHeld(), UndoableTerminal::kRecent);
+  }
+}
+
+}  // namespace checkpointed
 
 }  // namespace
 }  // namespace tarnwick

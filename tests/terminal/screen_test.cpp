@@ -46,6 +46,23 @@ TEST(Screen, ClearBlanksEverythingAndHomesCursor) {
   EXPECT_EQ(t.console.screen().column(), 1);
 }
 
+// A copy of an earlier screen put back (an answer taken back) is a change:
+// its version is never one the terminal may have drawn already.
+TEST(Screen, AnEarlierScreenRestoredIsANewVersion) {
+  Screen screen;
+  screen.put('a');
+  const Screen earlier = screen;
+  for (char c : std::string("bcdef")) screen.put(c);
+  const uint64_t drawn = screen.version();
+  screen.restoreFrom(earlier);
+  EXPECT_GT(screen.version(), drawn);
+  EXPECT_EQ(screen.rowText(1), "a");
+  EXPECT_EQ(screen.column(), 2);
+  // The keys after it replayed again reach no version seen before either.
+  for (char c : std::string("bcdef")) screen.put(c);
+  EXPECT_GT(screen.version(), drawn);
+}
+
 TEST(Screen, CursorOffTheScreenIsIllegalFunctionCall) {
   TestBattle t;
   for (auto [r, c] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
