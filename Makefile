@@ -87,6 +87,7 @@ $(BENCH)/CMakeCache.txt:
 bench: $(BUILD)/tarnwick $(BENCH)/CMakeCache.txt
 	$(CMAKE) --build $(BENCH) -j $(JOBS)
 	"$(abspath $(BENCH))/tarnwick_bench" --program "$(abspath $(BUILD))/tarnwick" $(BENCH_ARGS)
+	"$(abspath $(BENCH))/outlook_bench"
 
 # The Debian package comes from a build of its own: optimised, for /usr with
 # the program in /usr/games, and with Debian's hardening flags. The .deb is

@@ -85,6 +85,8 @@ constexpr double kResumeLimitMs = 1000;
 // program, a tenth of that at most.
 constexpr double kMemoryRatio = 1.1;
 constexpr double kUndoLimitMs = 10;
+constexpr double kOutlookFrameLimitMs = 5;
+constexpr double kOutlookKeyLimitMs = 20;  // every one, not the median
 constexpr double kRecordResumeLimitMs = 50;
 constexpr double kUndoneResumeRatio = 2;
 constexpr double kListLimitMs = 100;
@@ -353,6 +355,43 @@ void tarnwickUndoRedo(const Settings& s, const CutOffJournal& journal, std::vect
   restoreJournal(journal);
 }
 
+// Ctrl-O in the battle resumed at its end question (forces of a million
+// men, so the next exchange has some 100,000 outcomes): to the outlook's first
+// frame with the exact figures, and then a key pressed while a million
+// continuations compute, to the frame that answers it; Esc back each time.
+void tarnwickOutlook(const Settings& s, const CutOffJournal& journal, std::vector<double>& firstFrame,
+                     std::vector<double>& keyDuringRuns) {
+  restoreJournal(journal);
+  PtySession session({s.program, "--resume", journal.path, "--journal-dir", journalFolder}, s.term, directory);
+  auto isCutOffScreen = [&](const TerminalModel& screen) { return screen.cells() == journal.screen; };
+  auto shows = [](const std::string& text) {
+    return [text](const TerminalModel& screen) {
+      for (int r = 1; r <= screen.rows(); ++r)
+        if (screen.rowText(r).find(text) != std::string::npos) return true;
+      return false;
+    };
+  };
+  session.waitUntil(isCutOffScreen, kEndLimit, "the screen of the resumed battle");
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    Clock::time_point sent = Clock::now();
+    session.send("\x0f");
+    Clock::time_point drawn = session.waitUntil(shows("NEXT EXCHANGE"), kEndLimit, "the outlook's first frame");
+    firstFrame.push_back(millisecondsBetween(sent, drawn));
+    session.waitUntil(shows("all done"), kEndLimit, "the outlook's continuations");
+    session.send("r");
+    session.waitUntil(shows("1,000,000"), kEndLimit, "a million continuations begun");
+    sent = Clock::now();
+    session.send("+");
+    drawn = session.waitUntil(shows("HEADING: 21 ahead"), kEndLimit, "the key answered while they compute");
+    keyDuringRuns.push_back(millisecondsBetween(sent, drawn));
+    session.send("\x1b");
+    session.waitUntil(isCutOffScreen, kEndLimit, "the battle's screen back");
+  }
+  kill(session.pid(), SIGKILL);
+  expectStatus(session.finish(kEndLimit), 128 + SIGKILL, "resumed tarnwick after SIGKILL");
+  restoreJournal(journal);
+}
+
 // ---- the table ----
 
 std::string figure(double v, int decimals) {
@@ -462,6 +501,8 @@ int run(int argc, char** argv) {
   for (int i = 0; i < s.resumeRuns; ++i) resumeTimes.push_back(tarnwickResume(s, cutOff));
   std::vector<double> undoTimes, redoTimes;
   tarnwickUndoRedo(s, cutOff, undoTimes, redoTimes);
+  std::vector<double> outlookFrames, outlookKeys;
+  tarnwickOutlook(s, cutOff, outlookFrames, outlookKeys);
 
   // A long battle with its record in a file: the journal grows with the
   // keys and the record's lines, not with its bytes.
@@ -530,6 +571,11 @@ int run(int argc, char** argv) {
            kResumeLimitMs, "< 1 s");
   limitRow("undo, Ctrl-Z in it (ms)", withSpread(undo, 2), undo.median, kUndoLimitMs, "< 10 ms");
   limitRow("redo, Ctrl-Y in it (ms)", withSpread(redo, 2), redo.median, kUndoLimitMs, "< 10 ms");
+  Spread outlookFrame = spreadOf(outlookFrames), outlookKey = spreadOf(outlookKeys);
+  limitRow("outlook, Ctrl-O to exact figures, 1e6 men (ms)", withSpread(outlookFrame, 2), outlookFrame.median,
+           kOutlookFrameLimitMs, "< 5 ms");
+  limitRow("outlook, a key while runs compute (ms)", withSpread(outlookKey, 2), outlookKey.max,
+           kOutlookKeyLimitMs, "< 20 ms");
   limitRow("journal, " + std::to_string(s.recordExchanges) + " exchanges, record (lines)",
            std::to_string(withRecord.lines), static_cast<double>(withRecord.lines),
            static_cast<double>(journalLimit) + 1, "<= " + std::to_string(journalLimit));

@@ -1,36 +1,49 @@
 #include "battle/armour_and_chance.h"
 
 #include "battle/battle.h"
-#include "battle/unit_letters.h"
+#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 
-void applyArmourAndChance(Battle& b) {
-  BattleState& s = b.state;
+void armourAgainst(ExchangeWork& w, int armourSide) {
+  float& percent = w.side(opponentOf(armourSide)).attackPercent;
+  const SideWork& side = w.side(armourSide);
+  if (side.has(4, 'U'))
+    percent = add(percent, 10.0f);
+  else if (side.has(4, 'M'))
+    percent = add(percent, -10.0f);
+  else
+    percent = add(percent, -20.0f);
+}
 
+float varied(float percent, float r1, float r2) { return add(sub(percent, mul(r1, 20.0f)), mul(r2, 10.0f)); }
+
+float finalScale(float working) { return divide(working, 10.0f); }
+
+void armourAndChance(ExchangeWork& w, const Draws& draws) {
   // A side's armour acts on its opponent's percent; side 2's percent is
   // therefore varied first and takes the first two draws.
-  for (s.armourSide = 1; s.armourSide <= 2; ++s.armourSide) {
-    s.armourOpponent = s.armourSide == 1 ? 2.0f : 1.0f;
-    float& percent = s.side(static_cast<int>(s.armourOpponent)).attackPercent;
-    const std::string& code = s.side(s.armourSide).unitCode;
-    if (hasLetter(code, 4, 'U'))
-      percent = add(percent, 10.0f);
-    else if (hasLetter(code, 4, 'M'))
-      percent = add(percent, -10.0f);
-    else
-      percent = add(percent, -20.0f);
-
-    const float r1 = b.random.draw();
-    const float r2 = b.random.draw();
-    percent = add(sub(percent, mul(r1, 20.0f)), mul(r2, 10.0f));
+  for (int armourSide = 1; armourSide <= 2; ++armourSide) {
+    armourAgainst(w, armourSide);
+    float& percent = w.side(opponentOf(armourSide)).attackPercent;
+    percent = varied(percent, draws.r[2 * (armourSide - 1)], draws.r[2 * (armourSide - 1) + 1]);
   }
 
-  // Only after both variations: the working scale of 100 down to the
-  // percentage of the engaged enemy.
-  s.side(1).attackPercent = divide(s.side(1).attackPercent, 10.0f);
-  s.side(2).attackPercent = divide(s.side(2).attackPercent, 10.0f);
+  // Only after both variations.
+  w.side(1).attackPercent = finalScale(w.side(1).attackPercent);
+  w.side(2).attackPercent = finalScale(w.side(2).attackPercent);
+}
+
+void applyArmourAndChance(Battle& b) {
+  BattleState& s = b.state;
+  Draws draws;
+  for (float& r : draws.r) r = b.random.draw();
+  ExchangeWork w = workOf(s);
+  armourAndChance(w, draws);
+  storeWork(w, s);
+  s.armourSide = 3;  // as the loop over the sides leaves them
+  s.armourOpponent = 1;
 }
 
 }  // namespace tarnwick

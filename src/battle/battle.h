@@ -5,13 +5,15 @@
 #include <string>
 
 #include "battle/battle_state.h"
+#include "battle/question.h"
+#include "battle/random_generator.h"
 #include "printer/printer.h"
 #include "terminal/console.h"
-#include "battle/random_generator.h"
 
 namespace tarnwick {
 
 class Clock;
+class ExchangeHistory;
 
 struct Battle {
   BattleState& state;
@@ -19,13 +21,10 @@ struct Battle {
   Printer& printer;
   RandomGenerator& random;
   Clock& clock;
+  // Where the exchanges are remembered for the outlook; none in a battle
+  // that nobody looks at.
+  ExchangeHistory* history = nullptr;
+  QuestionAside* aside = nullptr;  // the view Ctrl-O opens (null: none)
 };
-
-// Reads one key into lastKey, blocking until it comes, and returns it.
-inline const std::string& waitForKey(Battle& b) {
-  b.state.lastKey.clear();
-  b.state.lastKey = b.console.waitForKey();
-  return b.state.lastKey;
-}
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include "battle/battle_record.h"
 #include "battle/defeat.h"
 #include "battle/distant_attack.h"
+#include "battle/exchange_history.h"
 #include "battle/force_setup.h"
 #include "battle/sub_melee.h"
 #include "battle/summary.h"
@@ -26,15 +27,8 @@ void showTitle(Console& con) {
 }
 
 // Reads keys until one of the two letters (either case) comes; true for the first.
-bool askLetters(Battle& b, char yes, char no) {
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
-    if (key.size() != 1) continue;
-    char c = key[0];
-    if (c == yes || c == yes + ('a' - 'A')) return true;
-    if (c == no || c == no + ('a' - 'A')) return false;
-  }
+bool askLetters(Battle& b, QuestionPlace where, char yes, char no) {
+  return isLetter(ask(b, where, [&](const std::string& key) { return isLetter(key, yes) || isLetter(key, no); }), yes);
 }
 
 void writeTwoEmptyLinesThen(Console& con, const char* line) {
@@ -48,16 +42,21 @@ void writeTwoEmptyLinesThen(Console& con, const char* line) {
 bool fightExchange(Battle& b) {
   BattleState& s = b.state;
   writeTwoEmptyLinesThen(b.console, "Is the attack D)istant or C)lose?");
-  s.attackKind = askLetters(b, 'D', 'C') ? 10 : 100;
+  const bool distant = askLetters(b, QuestionPlace::ExchangeKind, 'D', 'C');
+  if (b.history) b.history->begin(s, distant ? ExchangeKind::Distant : ExchangeKind::Close);
+  s.attackKind = distant ? 10 : 100;
   b.console.clearScreen();
   for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) s.side(s.sideIndex).attackPercent = s.attackKind;
   if (s.attackKind == 10) distantAttack(b);
   if (s.attackKind == 100) subMelee(b);
   writeTwoEmptyLinesThen(b.console, "Strike any key for results...");
-  b.console.questionAsked();
-  waitForKey(b);
+  if (b.history) b.history->resultsDue();
+  ask(b, QuestionPlace::Results, anyKey);
   showSummary(b);
-  return checkDefeat(b);
+  if (b.history) b.history->fought(s);
+  const bool defeated = checkDefeat(b);
+  if (defeated && b.history) b.history->clear();
+  return defeated;
 }
 
 }  // namespace
@@ -67,28 +66,28 @@ void startBattle(Battle& b, Entry entry) {
   Console& con = b.console;
   for (;; entry = Entry::Title) {  // one pass per battle; a defeat begins the next
     if (entry == Entry::Title) {
+      if (b.history) b.history->clear();
       con.clearScreen();
       b.random.seedFromClock(b.clock);
       showTitle(con);
-      con.questionAsked();  // it answers nothing, but can be taken back
-      con.waitForKey();
+      askLeavingLastKey(b, QuestionPlace::BeforeBattle, anyKey);  // it answers nothing, but can be taken back
 
       con.clearScreen();
       con.beep();
       con.writeLine("Do you want a printed record?");
-      s.printRecord = askLetters(b, 'Y', 'N');
+      s.printRecord = askLetters(b, QuestionPlace::BeforeBattle, 'Y', 'N');
 
       for (s.sideIndex = 1; s.sideIndex <= 2; ++s.sideIndex) setUpForce(b, s.sideIndex);
       if (s.printRecord) printRecordHeading(b);
     }
 
     for (;;) {
-      // Everything the rest of the flow needs is in the state here.
+      // Everything the rest of the flow needs is in the state (and the
+      // history) here.
       con.entryPoint();
       if (fightExchange(b)) break;
       writeTwoEmptyLinesThen(con, "Strike [E] to end, any other to continue.");
-      con.questionAsked();
-      const std::string& key = waitForKey(b);
+      const std::string& key = ask(b, QuestionPlace::Continue, anyKey);
       con.clearScreen();
       if (key == "E" || key == "e") return;
     }

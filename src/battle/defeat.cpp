@@ -24,8 +24,7 @@ bool checkDefeat(Battle& b) {
     console.endLine();
     console.endLine();
     console.writeLine("Strike any key to continue...");
-    console.questionAsked();
-    waitForKey(b);
+    ask(b, QuestionPlace::Defeat, anyKey);
     clearBattleState(st);
     return true;
   }

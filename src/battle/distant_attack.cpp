@@ -4,6 +4,8 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/exchange_history.h"
+#include "battle/exchange_state.h"
 #include "battle/unit_letters.h"
 #include "numbers/real_arithmetic.h"
 
@@ -14,71 +16,107 @@ namespace {
 // Reads keys until one of `accepted` (one-character answers) arrives; any
 // other key, a special key included, is ignored without a word.
 const std::string& waitForOneOf(Battle& b, std::initializer_list<const char*> accepted) {
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
+  return ask(b, QuestionPlace::InExchange, [&](const std::string& key) {
     for (const char* a : accepted)
-      if (key == a) return key;
-  }
+      if (key == a) return true;
+    return false;
+  });
 }
 
-void addToPercent(Battle& b, float amount) {
-  float& percent = b.state.side(b.state.sideIndex).attackPercent;
+void addToPercent(ExchangeWork& w, float amount) {
+  float& percent = w.side(w.attacker).attackPercent;
   percent = add(percent, amount);
 }
 
 }  // namespace
 
+void engageAllTroops(ExchangeWork& w) {
+  w.side(1).fighting = w.side(1).strength;
+  w.side(2).fighting = w.side(2).strength;
+  w.subMeleeCount = 0;
+  w.closeExchange = false;
+  w.distantExchange = true;
+}
+
+std::optional<Question> distantPercent(ExchangeWork& w, const DistantAnswers& answers) {
+  if (answers.attacker != 1 && answers.attacker != 2) return Question::Attacker;
+  w.attacker = static_cast<int16_t>(answers.attacker);
+  w.side(opponentOf(w.attacker)).attackPercent = 0;
+
+  if (answers.range == Range::Unanswered) return Question::Range;
+  addToPercent(w, answers.range == Range::Effective ? 10.0f : -5.0f);
+
+  w.defenderSide = static_cast<float>(opponentOf(w.attacker));
+  const SideWork& target = w.side(static_cast<int>(w.defenderSide));
+  // Only the order letter is taken in either case.
+  if (target.has(2, 'C') || target.has(2, 'c')) addToPercent(w, 10);
+  if (target.has(2, 'O') || target.has(2, 'o')) addToPercent(w, -5);
+  if (target.has(4, 'U')) addToPercent(w, 5);
+  if (target.has(4, 'M')) addToPercent(w, -5);
+  if (target.has(4, 'P')) addToPercent(w, -10);
+  if (target.has(3, 'S')) addToPercent(w, -5);
+
+  if (answers.favouredWeapon == YesNo::Unanswered) return Question::FavouredWeapon;
+  if (answers.favouredWeapon == YesNo::Yes) addToPercent(w, 5);
+  return std::nullopt;
+}
+
+bool targetUnshielded(const ExchangeWork& w) { return w.side(static_cast<int>(w.defenderSide)).has(3, 'N'); }
+
+void distantChance(ExchangeWork& w, float r) {
+  float& percent = w.side(w.attacker).attackPercent;
+  percent = add(sub(percent, mul(r, 20.0f)), 10.0f);
+}
+
 void distantAttack(Battle& b) {
   BattleState& s = b.state;
   Console& console = b.console;
+  ExchangeWork w = workOf(s);
+  DistantAnswers answers;
+  auto record = [&] {
+    if (b.history) b.history->answers().distant = answers;
+  };
 
   console.endLine();
-  s.side(1).fighting = s.side(1).strength;
-  s.side(2).fighting = s.side(2).strength;
-  s.subMeleeCount = 0;
-  s.closeExchange = false;
-  s.distantExchange = true;
+  engageAllTroops(w);
+  storeWork(w, s);
+  // Each answer runs the percent again from here with the answers so far.
+  const ExchangeWork entry = w;
 
   console.writeLine("Attacker is [1 or 2]");
   const std::string attacker = waitForOneOf(b, {"1", "2"});
   console.writeText("Number ");
   console.writeText(attacker);
   console.writeLine(" attacks.");
-  s.sideIndex = static_cast<int16_t>(attacker[0] - '0');
-  s.side(opponentOf(s.sideIndex)).attackPercent = 0;
+  answers.attacker = attacker[0] - '0';
+  record();
+  distantPercent(w = entry, answers);
+  storeWork(w, s);
+  s.sideIndex = w.attacker;
 
   console.writeLine("Is attack U)p to effective range, or B)etween effective and maximum?");
   const std::string& range = waitForOneOf(b, {"u", "U", "b", "B"});
-  addToPercent(b, (range == "u" || range == "U") ? 10.0f : -5.0f);
-
-  s.defenderSide = static_cast<float>(opponentOf(s.sideIndex));
-  const std::string& target = s.side(static_cast<int>(s.defenderSide)).unitCode;
+  answers.range = (range == "u" || range == "U") ? Range::Effective : Range::Beyond;
+  record();
+  distantPercent(w = entry, answers);
+  storeWork(w, s);
 
   // The target's letters pass through lastKey, as the answers do.
+  const std::string& target = s.side(static_cast<int>(s.defenderSide)).unitCode;
   s.lastKey = unitLetter(target, 2);
-  if (s.lastKey == "C" || s.lastKey == "c") addToPercent(b, 10);
-  if (s.lastKey == "O" || s.lastKey == "o") addToPercent(b, -5);
-
   s.lastKey = unitLetter(target, 4);
-  if (s.lastKey == "U") addToPercent(b, 5);
-  if (s.lastKey == "M") addToPercent(b, -5);
-  if (s.lastKey == "P") addToPercent(b, -10);
-
   s.lastKey = unitLetter(target, 3);
-  if (s.lastKey == "S") addToPercent(b, -5);
-  if (s.lastKey == "N") console.beep();
+  if (targetUnshielded(w)) console.beep();
 
   console.writeLine("Are attackers using favored weapon? (Y/N)");
   const std::string& weapon = waitForOneOf(b, {"y", "Y", "n", "N"});
-  if (weapon == "y" || weapon == "Y")
-    addToPercent(b, 5);
-  else
-    console.beep();
+  answers.favouredWeapon = (weapon == "y" || weapon == "Y") ? YesNo::Yes : YesNo::No;
+  record();
+  distantPercent(w = entry, answers);
+  if (answers.favouredWeapon == YesNo::No) console.beep();
 
-  const float r = b.random.draw();
-  float& percent = s.side(s.sideIndex).attackPercent;
-  percent = add(sub(percent, mul(r, 20.0f)), 10.0f);
+  distantChance(w, b.random.draw());
+  storeWork(w, s);
 
   console.endLine();
 }

@@ -33,17 +33,14 @@ constexpr Question kArmour{"Is the unit U)namored, in M)ail armor or P)late armo
 // other key (special keys included) is ignored without a sign.
 char ask(Battle& b, const Question& q) {
   b.console.writeLine(q.text);
-  b.console.questionAsked();
-  while (true) {
-    const std::string& key = waitForKey(b);
-    for (int i = 0; i < q.count; ++i) {
-      const Answer& a = q.answers[i];
-      if (key == std::string(1, a.key) || key == std::string(1, static_cast<char>(a.key - 'A' + 'a'))) {
-        b.console.writeLine(a.echo);
-        return a.letter;
-      }
-    }
-  }
+  const Answer* taken = nullptr;
+  ask(b, QuestionPlace::BeforeBattle, [&](const std::string& key) {
+    for (int i = 0; i < q.count && taken == nullptr; ++i)
+      if (isLetter(key, q.answers[i].key)) taken = &q.answers[i];
+    return taken != nullptr;
+  });
+  b.console.writeLine(taken->echo);
+  return taken->letter;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "battle/frontage.h"
 
 #include "battle/battle.h"
-#include "battle/unit_letters.h"
+#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
@@ -16,20 +16,19 @@ float shareOf(float numerator, float divisor) {
   return divide(numerator, divisor);
 }
 
-void setBaseSize(SideRecord& side) {
-  const std::string formation = side.unitCode.substr(0, 2);
-  if (formation == "CC") side.baseSize = 20;
-  if (formation == "CO") side.baseSize = 30;
-  if (formation == "IC") side.baseSize = 15;
-  if (formation == "IO") side.baseSize = 30;
-  if (hasLetter(side.unitCode, 1, 'W')) side.baseSize = 40;
+void setBaseSize(SideWork& side) {
+  if (side.has(1, 'C') && side.has(2, 'C')) side.baseSize = 20;
+  if (side.has(1, 'C') && side.has(2, 'O')) side.baseSize = 30;
+  if (side.has(1, 'I') && side.has(2, 'C')) side.baseSize = 15;
+  if (side.has(1, 'I') && side.has(2, 'O')) side.baseSize = 30;
+  if (side.has(1, 'W')) side.baseSize = 40;
 }
 
 // The wider side w engages only the share of its column facing the
 // narrower side n, which fights whole at the full rate.
-void engage(BattleState& s, int w, int n) {
-  SideRecord& wide = s.side(w);
-  SideRecord& narrow = s.side(n);
+void engage(ExchangeWork& s, int w, int n) {
+  SideWork& wide = s.side(w);
+  SideWork& narrow = s.side(n);
   wide.fighting = shareOf(mul(narrow.columnSize, wide.strength), wide.columnSize);
   narrow.attackPercent = s.attackKind;
   narrow.fighting = narrow.strength;
@@ -46,11 +45,33 @@ void writeUnitHeading(Console& console, int16_t unit) {
 
 }  // namespace
 
+void countSubMelee(ExchangeWork& w) {
+  w.subMeleeCount = add(w.subMeleeCount, 1.0f);
+  w.closeExchange = true;
+  w.distantExchange = false;
+}
+
+void setColumn(ExchangeWork& w, int unit) {
+  SideWork& side = w.side(unit);
+  setBaseSize(side);
+  side.columnSize = divide(mul(side.baseSize, side.strength), 10.0f);
+}
+
+void engageColumns(ExchangeWork& w) {
+  // Equal columns count side 2 as the wider.
+  if (w.side(1).columnSize > w.side(2).columnSize)
+    engage(w, 1, 2);
+  else
+    engage(w, 2, 1);
+}
+
 void computeFrontage(Battle& b) {
   BattleState& s = b.state;
   Console& console = b.console;
+  ExchangeWork w = workOf(s);
 
-  s.subMeleeCount = add(s.subMeleeCount, 1.0f);
+  countSubMelee(w);
+  storeWork(w, s);
   console.writeText("Close combat simulation, sub-melee");
   console.writeNumber(s.subMeleeCount);
   console.writeText(".");
@@ -58,13 +79,10 @@ void computeFrontage(Battle& b) {
   console.endLine();
   console.endLine();
 
-  s.closeExchange = true;
-  s.distantExchange = false;
-
   for (s.unitIndex = 1; s.unitIndex <= 2; ++s.unitIndex) {
-    SideRecord& unit = s.side(s.unitIndex);
-    setBaseSize(unit);
-    unit.columnSize = divide(mul(unit.baseSize, unit.strength), 10.0f);
+    setColumn(w, s.unitIndex);
+    storeWork(w, s);
+    const SideRecord& unit = s.side(s.unitIndex);
     writeUnitHeading(console, s.unitIndex);
     console.writeText("Base size");
     console.writeNumber(unit.baseSize);
@@ -74,11 +92,8 @@ void computeFrontage(Battle& b) {
     console.endLine();
   }
 
-  // Equal columns count side 2 as the wider.
-  if (s.side(1).columnSize > s.side(2).columnSize)
-    engage(s, 1, 2);
-  else
-    engage(s, 2, 1);
+  engageColumns(w);
+  storeWork(w, s);
 
   for (s.unitIndex = 1; s.unitIndex <= 2; ++s.unitIndex) {
     const SideRecord& unit = s.side(s.unitIndex);

@@ -3,50 +3,100 @@
 #include <string>
 
 #include "battle/battle.h"
+#include "battle/exchange_history.h"
+#include "battle/exchange_state.h"
 #include "battle/infantry_versus_infantry.h"
 #include "battle/mounted_versus_infantry.h"
 #include "battle/percent_changes.h"
-#include "battle/unit_letters.h"
 
 namespace tarnwick {
 
 namespace {
 
-bool isMounted(const SideRecord& side) {
-  return hasLetter(side.unitCode, 1, 'C') || hasLetter(side.unitCode, 1, 'W');
+bool isMounted(const SideWork& side) { return side.has(1, 'C') || side.has(1, 'W'); }
+
+SideAnswer& slotOf(CloseAnswers& answers, Question q) {
+  switch (q) {
+    case Question::LongSpear: return answers.longSpear;
+    case Question::Charge: return answers.charge;
+    case Question::General: return answers.general;
+    default: return answers.rear;
+  }
 }
 
-// The roles of a mounted side against an infantry side, by number and by the
-// key that names each.
-void setRoles(BattleState& s, int mounted, int infantry) {
-  s.mountedSide = static_cast<float>(mounted);
-  s.mountedKey = std::to_string(mounted);
-  s.infantrySide = static_cast<int16_t>(infantry);
-  s.infantryKey = std::to_string(infantry);
+// The infantry charge takes the first key, whatever it is.
+SideAnswer askAnyKey(Battle& b, const char* prompt) {
+  b.console.writeLine(prompt);
+  const std::string& key = ask(b, QuestionPlace::InExchange, anyKey);
+  if (key == "1") return SideAnswer::Side1;
+  if (key == "2") return SideAnswer::Side2;
+  if (key == "B" || key == "b") return SideAnswer::Both;
+  return SideAnswer::Neither;
 }
 
 }  // namespace
 
-Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
-  b.console.writeLine(prompt);
-  b.console.questionAsked();
-  for (;;) {
-    const std::string& key = waitForKey(b);
-    if (key == "1") return Named::Side1;
-    if (key == "2") return Named::Side2;
-    if (key == "N" || key == "n") return Named::Neither;
-    if (acceptBoth && (key == "B" || key == "b")) return Named::Both;
+SideAnswer answerOf(Named named) {
+  switch (named) {
+    case Named::Side1: return SideAnswer::Side1;
+    case Named::Side2: return SideAnswer::Side2;
+    case Named::Both: return SideAnswer::Both;
+    case Named::Neither: return SideAnswer::Neither;
   }
+  return SideAnswer::Neither;
 }
 
-bool names(Named answer, int side) {
-  switch (answer) {
-    case Named::Side1: return side == 1;
-    case Named::Side2: return side == 2;
-    case Named::Both: return true;
-    case Named::Neither: return false;
+Named askModifier(Battle& b, std::string_view prompt, bool acceptBoth) {
+  b.console.writeLine(prompt);
+  const std::string& key = ask(b, QuestionPlace::InExchange, [&](const std::string& k) {
+    return k == "1" || k == "2" || isLetter(k, 'N') || (acceptBoth && isLetter(k, 'B'));
+  });
+  if (key == "1") return Named::Side1;
+  if (key == "2") return Named::Side2;
+  if (isLetter(key, 'N')) return Named::Neither;
+  return Named::Both;
+}
+
+Matchup matchupOf(const ExchangeWork& w) {
+  const bool mounted1 = isMounted(w.side(1));
+  const bool mounted2 = isMounted(w.side(2));
+  const bool infantry1 = w.side(1).has(1, 'I');
+  const bool infantry2 = w.side(2).has(1, 'I');
+  if (mounted1 && mounted2) return Matchup::MountedVersusMounted;
+  if ((mounted1 && infantry2) || (infantry1 && mounted2)) return Matchup::MountedVersusInfantry;
+  if (infantry1 && infantry2) return Matchup::InfantryVersusInfantry;
+  return Matchup::None;
+}
+
+void setRoles(ExchangeWork& w) {
+  const int mounted = isMounted(w.side(1)) ? 1 : 2;
+  w.mountedSide = static_cast<float>(mounted);
+  w.infantrySide = static_cast<int16_t>(opponentOf(mounted));
+}
+
+std::optional<Question> closeBlock(ExchangeWork& w, const CloseAnswers& answers) {
+  switch (matchupOf(w)) {
+    case Matchup::MountedVersusMounted: return mountedVersusMounted(w, answers);
+    case Matchup::MountedVersusInfantry: setRoles(w); return mountedVersusInfantry(w, answers);
+    case Matchup::InfantryVersusInfantry: return infantryVersusInfantry(w, answers);
+    case Matchup::None: break;
   }
-  return false;
+  return std::nullopt;
+}
+
+void askBlock(Battle& b, Matchup matchup, QuestionBlock block) {
+  const ExchangeWork entry = workOf(b.state);
+  CloseAnswers answers;
+  for (;;) {
+    ExchangeWork w = entry;
+    const std::optional<Question> next = block(w, answers);
+    storeWork(w, b.state);
+    if (!next) return;
+    const QuestionText text = questionText(matchup, *next);
+    slotOf(answers, *next) =
+        text.anyKey ? askAnyKey(b, text.prompt) : answerOf(askModifier(b, text.prompt, text.acceptsBoth));
+    if (b.history) b.history->answers().close = answers;
+  }
 }
 
 void classifyMatchup(Battle& b) {
@@ -54,55 +104,59 @@ void classifyMatchup(Battle& b) {
   b.console.endLine();
   b.console.writeLine("Enter unit [1,2,B,N] with...");
 
-  const bool mounted1 = isMounted(s.side(1));
-  const bool mounted2 = isMounted(s.side(2));
-  const bool infantry1 = hasLetter(s.side(1).unitCode, 1, 'I');
-  const bool infantry2 = hasLetter(s.side(2).unitCode, 1, 'I');
-
-  if (mounted1 && mounted2) {
-    b.console.writeLine("Wag/Cav vs. Wag/Cav");
-    askMountedVersusMounted(b);
-  } else if (mounted1 && infantry2) {
-    b.console.writeLine("Wag/Cav vs. Inf");
-    setRoles(s, 1, 2);
-    askMountedVersusInfantry(b);
-  } else if (infantry1 && mounted2) {
-    b.console.writeLine("Inf vs. Wag/Cav");
-    setRoles(s, 2, 1);
-    askMountedVersusInfantry(b);
-  } else if (infantry1 && infantry2) {
-    b.console.writeLine("Inf vs. Inf");
-    askInfantryVersusInfantry(b);
+  ExchangeWork w = workOf(s);
+  switch (matchupOf(w)) {
+    case Matchup::MountedVersusMounted:
+      b.console.writeLine("Wag/Cav vs. Wag/Cav");
+      askMountedVersusMounted(b);
+      break;
+    case Matchup::MountedVersusInfantry:
+      b.console.writeLine(isMounted(w.side(1)) ? "Wag/Cav vs. Inf" : "Inf vs. Wag/Cav");
+      setRoles(w);
+      storeWork(w, s);
+      s.mountedKey = std::to_string(static_cast<int>(s.mountedSide));
+      s.infantryKey = std::to_string(s.infantrySide);
+      askMountedVersusInfantry(b);
+      break;
+    case Matchup::InfantryVersusInfantry:
+      b.console.writeLine("Inf vs. Inf");
+      askInfantryVersusInfantry(b);
+      break;
+    case Matchup::None: break;
   }
 }
 
-void askMountedVersusMounted(Battle& b) {
-  BattleState& s = b.state;
-  const bool first = s.subMeleeCount == 1;
-  const std::string& code1 = s.side(1).unitCode;
-  const std::string& code2 = s.side(2).unitCode;
+std::optional<Question> mountedVersusMounted(ExchangeWork& w, const CloseAnswers& answers) {
+  const bool first = w.subMeleeCount == 1;
 
-  s.modifierBonus = first ? 20 : 10;
-  giveNamed(b, askModifier(b, "Long Spear ->", true), s.modifierBonus);
+  w.modifierBonus = first ? 20 : 10;
+  if (answers.longSpear == SideAnswer::Unanswered) return Question::LongSpear;
+  giveNamed(w, answers.longSpear, w.modifierBonus);
 
   // Asked in every sub-melee, though only the first gives anything.
-  s.modifierBonus = first ? 20 : 0;
-  giveNamed(b, askModifier(b, "Charge bonus ->", true), s.modifierBonus);
+  w.modifierBonus = first ? 20 : 0;
+  if (answers.charge == SideAnswer::Unanswered) return Question::Charge;
+  giveNamed(w, answers.charge, w.modifierBonus);
 
-  s.modifierBonus = first ? 20 : 10;
-  if (hasLetter(code1, 2, 'C') && hasLetter(code2, 2, 'O')) gain(b, 1, s.modifierBonus);
-  if (hasLetter(code2, 2, 'C') && hasLetter(code1, 2, 'O')) gain(b, 2, s.modifierBonus);
+  w.modifierBonus = first ? 20 : 10;
+  if (w.side(1).has(2, 'C') && w.side(2).has(2, 'O')) gain(w, 1, w.modifierBonus);
+  if (w.side(2).has(2, 'C') && w.side(1).has(2, 'O')) gain(w, 2, w.modifierBonus);
 
-  s.modifierBonus = 20;
-  rewardFewerLosses(b);
+  w.modifierBonus = 20;
+  rewardFewerLosses(w);
 
-  s.modifierBonus = 10;
-  giveNamed(b, askModifier(b, "General with unit ->", true), s.modifierBonus);
+  w.modifierBonus = 10;
+  if (answers.general == SideAnswer::Unanswered) return Question::General;
+  giveNamed(w, answers.general, w.modifierBonus);
 
-  shieldsCostTheirOpponents(b);
+  shieldsCostTheirOpponents(w);
 
-  s.modifierBonus = first ? 30 : 10;
-  giveNamed(b, askModifier(b, "Attacking rear ->", false), s.modifierBonus);
+  w.modifierBonus = first ? 30 : 10;
+  if (answers.rear == SideAnswer::Unanswered) return Question::Rear;
+  giveNamed(w, answers.rear, w.modifierBonus);
+  return std::nullopt;
 }
+
+void askMountedVersusMounted(Battle& b) { askBlock(b, Matchup::MountedVersusMounted, mountedVersusMounted); }
 
 }  // namespace tarnwick

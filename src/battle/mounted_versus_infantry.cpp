@@ -1,99 +1,85 @@
 #include "battle/mounted_versus_infantry.h"
 
-#include <string>
-
-#include "battle/battle.h"
 #include "battle/matchup.h"
 #include "battle/percent_changes.h"
-#include "battle/unit_letters.h"
 
 namespace tarnwick {
 
-namespace {
-
-// The answers name sides by number; this block thinks in roles, so a side
-// is named by its role's key or by "B".
-bool namesRole(const Battle& b, Named answer, const std::string& roleKey) {
-  if (answer == Named::Both) return true;
-  if (answer == Named::Neither) return false;
-  return b.state.lastKey == roleKey;
-}
-
-}  // namespace
-
-void askMountedVersusInfantry(Battle& b) {
-  BattleState& s = b.state;
-  const bool first = s.subMeleeCount == 1;
-  const int mounted = static_cast<int>(s.mountedSide);
-  const int infantry = s.infantrySide;
-  const std::string& mountedCode = s.side(mounted).unitCode;
-  const std::string& infantryCode = s.side(infantry).unitCode;
+std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswers& answers) {
+  const bool first = w.subMeleeCount == 1;
+  const int mounted = static_cast<int>(w.mountedSide);
+  const int infantry = w.infantrySide;
+  const SideWork& mountedUnit = w.side(mounted);
+  const SideWork& infantryUnit = w.side(infantry);
 
   // Where an answer names both sides, the mounted row applies before the
   // infantry row, each row's changes in the order they are listed.
-  Named answer = askModifier(b, "Long spear ->", true);
-  if (namesRole(b, answer, s.mountedKey)) {
-    s.ownBonus = first ? 30 : 10;
-    s.opponentBonus = first ? -10 : 10;
-    gain(b, mounted, s.ownBonus);
-    gain(b, infantry, s.opponentBonus);
+  if (answers.longSpear == SideAnswer::Unanswered) return Question::LongSpear;
+  if (names(answers.longSpear, mounted)) {
+    w.ownBonus = first ? 30 : 10;
+    w.opponentBonus = first ? -10 : 10;
+    gain(w, mounted, w.ownBonus);
+    gain(w, infantry, w.opponentBonus);
   }
-  if (namesRole(b, answer, s.infantryKey)) {
-    s.ownBonus = first ? 20 : 10;
-    s.opponentBonus = first ? -20 : 10;
-    gain(b, infantry, s.ownBonus);
-    gain(b, mounted, s.opponentBonus);
+  if (names(answers.longSpear, infantry)) {
+    w.ownBonus = first ? 20 : 10;
+    w.opponentBonus = first ? -20 : 10;
+    gain(w, infantry, w.ownBonus);
+    gain(w, mounted, w.opponentBonus);
   }
 
   // Only the mounted side can charge; the infantry key is a valid answer
   // that changes nothing.
-  answer = askModifier(b, "Charge ->", true);
-  if (first && namesRole(b, answer, s.mountedKey)) {
-    s.ownBonus = 30;
-    s.opponentBonus = -10;
-    gain(b, mounted, s.ownBonus);
-    gain(b, infantry, s.opponentBonus);
+  if (answers.charge == SideAnswer::Unanswered) return Question::Charge;
+  if (first && names(answers.charge, mounted)) {
+    w.ownBonus = 30;
+    w.opponentBonus = -10;
+    gain(w, mounted, w.ownBonus);
+    gain(w, infantry, w.opponentBonus);
   }
 
-  const bool mountedClose = hasLetter(mountedCode, 2, 'C');
-  const bool mountedOpen = hasLetter(mountedCode, 2, 'O');
-  const bool infantryOpen = hasLetter(infantryCode, 2, 'O');
-  s.ownBonus = first ? 20 : 10;
-  if (mountedClose && infantryOpen) gain(b, mounted, s.ownBonus);
-  s.ownBonus = first ? 30 : -30;
-  if (mountedOpen && infantryOpen) gain(b, mounted, s.ownBonus);
-  s.opponentBonus = 10;
-  if (mountedOpen) gain(b, infantry, s.opponentBonus);
+  const bool mountedClose = mountedUnit.has(2, 'C');
+  const bool mountedOpen = mountedUnit.has(2, 'O');
+  const bool infantryOpen = infantryUnit.has(2, 'O');
+  w.ownBonus = first ? 20 : 10;
+  if (mountedClose && infantryOpen) gain(w, mounted, w.ownBonus);
+  w.ownBonus = first ? 30 : -30;
+  if (mountedOpen && infantryOpen) gain(w, mounted, w.ownBonus);
+  w.opponentBonus = 10;
+  if (mountedOpen) gain(w, infantry, w.opponentBonus);
 
-  s.ownBonus = 30;
-  s.opponentBonus = 20;
-  if (s.subMeleeCount > 2) {
-    gain(b, mounted, s.ownBonus);
-    gain(b, infantry, s.opponentBonus);
-  } else if (s.side(mounted).casualties > s.side(infantry).casualties) {
-    gain(b, infantry, s.opponentBonus);
-  } else if (s.side(infantry).casualties > s.side(mounted).casualties) {
-    gain(b, mounted, s.ownBonus);
+  w.ownBonus = 30;
+  w.opponentBonus = 20;
+  if (w.subMeleeCount > 2) {
+    gain(w, mounted, w.ownBonus);
+    gain(w, infantry, w.opponentBonus);
+  } else if (mountedUnit.casualties > infantryUnit.casualties) {
+    gain(w, infantry, w.opponentBonus);
+  } else if (infantryUnit.casualties > mountedUnit.casualties) {
+    gain(w, mounted, w.ownBonus);
   }
 
-  s.modifierBonus = 10;
-  answer = askModifier(b, "With general ->", true);
-  if (namesRole(b, answer, s.mountedKey)) gain(b, mounted, s.modifierBonus);
-  if (namesRole(b, answer, s.infantryKey)) gain(b, infantry, s.modifierBonus);
+  w.modifierBonus = 10;
+  if (answers.general == SideAnswer::Unanswered) return Question::General;
+  if (names(answers.general, mounted)) gain(w, mounted, w.modifierBonus);
+  if (names(answers.general, infantry)) gain(w, infantry, w.modifierBonus);
 
-  s.modifierBonus = -10;
-  if (hasLetter(infantryCode, 3, 'S')) gain(b, mounted, s.modifierBonus);
-  if (hasLetter(mountedCode, 3, 'S')) gain(b, infantry, s.modifierBonus);
+  w.modifierBonus = -10;
+  if (infantryUnit.has(3, 'S')) gain(w, mounted, w.modifierBonus);
+  if (mountedUnit.has(3, 'S')) gain(w, infantry, w.modifierBonus);
 
-  answer = askModifier(b, "Attacking rear ->", true);
-  if (namesRole(b, answer, s.mountedKey)) {
-    s.ownBonus = first ? 30 : 20;
-    gain(b, mounted, s.ownBonus);
+  if (answers.rear == SideAnswer::Unanswered) return Question::Rear;
+  if (names(answers.rear, mounted)) {
+    w.ownBonus = first ? 30 : 20;
+    gain(w, mounted, w.ownBonus);
   }
-  if (namesRole(b, answer, s.infantryKey)) {
-    s.ownBonus = 10;
-    gain(b, infantry, s.ownBonus);
+  if (names(answers.rear, infantry)) {
+    w.ownBonus = 10;
+    gain(w, infantry, w.ownBonus);
   }
+  return std::nullopt;
 }
+
+void askMountedVersusInfantry(Battle& b) { askBlock(b, Matchup::MountedVersusInfantry, mountedVersusInfantry); }
 
 }  // namespace tarnwick

@@ -1,38 +1,24 @@
 #include "battle/percent_changes.h"
 
-#include "battle/battle.h"
-#include "battle/unit_letters.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 
-void gain(Battle& b, int side, float amount) {
-  float& percent = b.state.side(side).attackPercent;
-  percent = add(percent, amount);
-}
-
-void giveNamed(Battle& b, Named answer, float amount) {
-  for (int side = 1; side <= 2; ++side)
-    if (names(answer, side)) gain(b, side, amount);
-}
-
-void rewardFewerLosses(Battle& b) {
-  const BattleState& s = b.state;
-  if (s.subMeleeCount > 2) {
-    gain(b, 1, s.modifierBonus);
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(1).casualties > s.side(2).casualties) {
-    gain(b, 2, s.modifierBonus);
-  } else if (s.side(2).casualties > s.side(1).casualties) {
-    gain(b, 1, s.modifierBonus);
+void rewardFewerLosses(ExchangeWork& w) {
+  if (w.subMeleeCount > 2) {
+    gain(w, 1, w.modifierBonus);
+    gain(w, 2, w.modifierBonus);
+  } else if (w.side(1).casualties > w.side(2).casualties) {
+    gain(w, 2, w.modifierBonus);
+  } else if (w.side(2).casualties > w.side(1).casualties) {
+    gain(w, 1, w.modifierBonus);
   }
 }
 
-void shieldsCostTheirOpponents(Battle& b) {
-  BattleState& s = b.state;
-  s.modifierBonus = -10;
-  if (hasLetter(s.side(1).unitCode, 3, 'S')) gain(b, 2, s.modifierBonus);
-  if (hasLetter(s.side(2).unitCode, 3, 'S')) gain(b, 1, s.modifierBonus);
+void shieldsCostTheirOpponents(ExchangeWork& w) {
+  w.modifierBonus = -10;
+  if (w.side(1).has(3, 'S')) gain(w, 2, w.modifierBonus);
+  if (w.side(2).has(3, 'S')) gain(w, 1, w.modifierBonus);
 }
 
 }  // namespace tarnwick

@@ -1,19 +1,31 @@
 // The changes to the two attack percents that the question blocks share.
 #pragma once
 
-#include "battle/matchup.h"
+#include "battle/exchange.h"
+#include "battle/exchange_answers.h"
+#include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
-struct Battle;
 
+// Inline: the outlook's continuations run them millions of times.
+inline bool names(SideAnswer answer, int side) {
+  return answer == SideAnswer::Both || (answer == SideAnswer::Side1 && side == 1) ||
+         (answer == SideAnswer::Side2 && side == 2);
+}
 // Adds amount (negative to take away) to the side's attack percent.
-void gain(Battle& b, int side, float amount);
+inline void gain(ExchangeWork& w, int side, float amount) {
+  float& percent = w.side(side).attackPercent;
+  percent = add(percent, amount);
+}
 // Gives amount to each side the answer names.
-void giveNamed(Battle& b, Named answer, float amount);
+inline void giveNamed(ExchangeWork& w, SideAnswer answer, float amount) {
+  for (int side = 1; side <= 2; ++side)
+    if (names(answer, side)) gain(w, side, amount);
+}
 // The side that lost fewer men in the previous exchange gains modifierBonus;
 // from the third sub-melee on, both do, whatever the losses.
-void rewardFewerLosses(Battle& b);
+void rewardFewerLosses(ExchangeWork& w);
 // The opponent of each shielded side loses 10 (modifierBonus is set to -10).
-void shieldsCostTheirOpponents(Battle& b);
+void shieldsCostTheirOpponents(ExchangeWork& w);
 
 }  // namespace tarnwick

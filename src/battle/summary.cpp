@@ -4,6 +4,7 @@
 
 #include "battle/battle.h"
 #include "battle/battle_record.h"
+#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
@@ -38,6 +39,33 @@ float boundCasualties(float casualties, float fighting) {
 
 }  // namespace
 
+float lossesFrom(float opponentFighting, float opponentPercent) {
+  // The product first, then / 100.
+  return divide(mul(opponentFighting, opponentPercent), 100);
+}
+
+SideLosses takeLosses(float strength, float fighting, float losses) {
+  const float bounded = boundCasualties(losses, fighting);
+  // The unrounded losses come off before rounding, so the remaining strength
+  // can be one less than shown strength minus shown casualties.
+  const float remaining = sub(strength, bounded);
+  return {checkedReal(std::floor(bounded)), checkedReal(std::floor(remaining))};
+}
+
+void settleCasualties(ExchangeWork& w) {
+  SideWork& one = w.side(1);
+  SideWork& two = w.side(2);
+  // Each side's losses are caused by its opponent.
+  const float losses1 = lossesFrom(two.fighting, two.attackPercent);
+  const float losses2 = lossesFrom(one.fighting, one.attackPercent);
+  const SideLosses settled1 = takeLosses(one.strength, one.fighting, losses1);
+  const SideLosses settled2 = takeLosses(two.strength, two.fighting, losses2);
+  one.casualties = settled1.casualties;
+  one.strength = settled1.remaining;
+  two.casualties = settled2.casualties;
+  two.strength = settled2.remaining;
+}
+
 void showSummary(Battle& b) {
   BattleState& st = b.state;
   Console& console = b.console;
@@ -71,22 +99,10 @@ void showSummary(Battle& b) {
   one.logPercent = one.attackPercent;
   two.logPercent = two.attackPercent;
 
-  // Each side's losses are caused by its opponent: product first, then / 100.
-  one.casualties = divide(mul(two.fighting, two.attackPercent), 100);
-  two.casualties = divide(mul(one.fighting, one.attackPercent), 100);
-
-  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
-    SideRecord& s = st.side(st.sideIndex);
-    s.casualties = boundCasualties(s.casualties, s.fighting);
-  }
-  // The unrounded losses come off before rounding, so the remaining strength
-  // can be one less than shown strength minus shown casualties.
-  for (st.sideIndex = 1; st.sideIndex <= 2; ++st.sideIndex) {
-    SideRecord& s = st.side(st.sideIndex);
-    s.strength = sub(s.strength, s.casualties);
-    s.casualties = checkedReal(std::floor(s.casualties));
-    s.strength = checkedReal(std::floor(s.strength));
-  }
+  ExchangeWork w = workOf(st);
+  settleCasualties(w);
+  storeWork(w, st);
+  st.sideIndex = 3;  // as the loops over the sides leave it
 
   writeRow(console, "Casualties:", one.casualties, two.casualties);
   one.logCasualties = one.casualties;

@@ -51,7 +51,7 @@ void makeOneFolder(const std::string& path) {
   // An existing folder may give EEXIST, or EACCES or EROFS from above it.
   if (isDirectory(path)) return;
   if (error == EEXIST) error = ENOTDIR;
-  throw JournalError("tarnwick: " + printable(path) + ": cannot create the journal folder: " + std::strerror(error));
+  throw JournalError(pathLead(path) + "cannot create the journal folder: " + std::strerror(error));
 }
 
 bool digitsAt(const std::string& s, size_t& pos, size_t count) {
@@ -145,7 +145,7 @@ std::variant<JournalContents, JournalProblem> findJournalToResume(const std::str
   std::vector<Entry> entries;
   if (!listJournals(folder, entries)) {
     if (errno == ENOENT) return nothing;
-    return JournalProblem{Kind::Unreadable, "tarnwick: " + printable(folder) + ": " + std::strerror(errno)};
+    return JournalProblem{Kind::Unreadable, pathLead(folder) + std::strerror(errno)};
   }
   for (const Entry& e : entries) {
     FileDescriptor lock;

@@ -14,6 +14,8 @@
 //   undelivered <stream offset>
 //   undo                          (Ctrl-Z, taken like a key)
 //   redo                          (Ctrl-Y, taken like a key)
+//   view                          (Ctrl-O, taken like a key; a journal that
+//                                 has none may hold Ctrl-O as a plain key)
 //   withdrawn <stream offset>     (the record was taken back to here)
 //   resumed
 //   finished

@@ -11,6 +11,8 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+std::string pathLead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
+
 std::string excerpt(std::string_view text, size_t limit) {
   std::string out(text.substr(0, limit));
   for (char& c : out) {

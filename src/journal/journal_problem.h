@@ -19,6 +19,9 @@ struct JournalProblem {
 // control characters become '?'.
 std::string printable(const std::string& text);
 
+// The start of every message about a file or folder: "tarnwick: <path>: ".
+std::string pathLead(const std::string& path);
+
 // Text read from inside a journal, which may be anything: at most its first
 // `limit` bytes, "..." when there was more, each byte outside printable
 // ASCII shown as '?'.

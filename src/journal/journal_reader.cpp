@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal_commands.h"
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
@@ -25,10 +26,8 @@ namespace {
 using journal::fields;
 using journal::parseUnsigned;
 
-std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
-
 JournalProblem problem(JournalProblem::Kind kind, const std::string& path, const std::string& what) {
-  return JournalProblem{kind, lead(path) + what};
+  return JournalProblem{kind, pathLead(path) + what};
 }
 
 std::optional<bool> printerKind(std::string_view field) {
@@ -101,9 +100,10 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     if (f.size() == 2) key = journal::unhex(f[1]);
     if (!key || !journal::isKeyText(*key)) return "malformed key record";
     c.keys.push_back(std::move(*key));
-  } else if (type == "undo" || type == "redo") {
+  } else if (type == "undo" || type == "redo" || type == "view") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
-    c.keys.push_back(keys::special(type == "undo" ? keys::kUndo : keys::kRedo));
+    const unsigned char code = type == "undo" ? commands::kUndo : type == "redo" ? commands::kRedo : commands::kOutlook;
+    c.keys.push_back(keys::special(code));
   } else if (type == "withdrawn") {
     std::optional<uint64_t> offset;
     if (f.size() == 2) offset = parseUnsigned(f[1]);

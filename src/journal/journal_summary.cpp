@@ -122,7 +122,7 @@ bool summarizeJournal(const JournalEntry& e, const std::string& version, Journal
     s.state = State::Damaged;
   }
   // The reader's line names the path; what follows it says what is wrong.
-  const std::string lead = "tarnwick: " + printable(e.path) + ": ";
+  const std::string lead = pathLead(e.path);
   s.problem = p.line.rfind(lead, 0) == 0 ? p.line.substr(lead.size()) : p.line;
   return true;
 }

@@ -29,8 +29,6 @@ constexpr int kNameAttempts = 1000;
 
 std::atomic<unsigned long> journalsMade{0};
 
-std::string lead(const std::string& path) { return "tarnwick: " + printable(path) + ": "; }
-
 const char* printerKind(bool isCommand) { return isCommand ? "command" : "file"; }
 
 std::string printerRecord(bool isCommand, const std::string& target, uint64_t streamOffset) {
@@ -86,7 +84,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
     fd = FileDescriptor(
         ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
     if (!fd.valid() && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
-      throw JournalError(lead(path) + "cannot create the journal: " + std::strerror(errno));
+      throw JournalError(pathLead(path) + "cannot create the journal: " + std::strerror(errno));
     }
   }
   const int journalFd = fd.get();
@@ -96,11 +94,11 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
     throw JournalError(line);
   };
   // The journal holds the names typed; the umask may have left it open to others.
-  if (::fchmod(journalFd, 0600) != 0) fail(lead(path) + "cannot create the journal: " + std::strerror(errno));
+  if (::fchmod(journalFd, 0600) != 0) fail(pathLead(path) + "cannot create the journal: " + std::strerror(errno));
   // Blocking is safe on a file this new: only readers testing the lock may
   // hold it, and they let go at once.
   while (::flock(journalFd, LOCK_EX) != 0) {
-    if (errno != EINTR) fail(lead(path) + "cannot lock the journal: " + std::strerror(errno));
+    if (errno != EINTR) fail(pathLead(path) + "cannot lock the journal: " + std::strerror(errno));
   }
   if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
       !writer->record(printerRecord(options.printerIsCommand, options.printerTarget, 0), true)) {
@@ -119,7 +117,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   // between the reading and now, and its records must not be cut off.
   const JournalContents& current = std::get<JournalContents>(now.result);
   if (current.validLength != contents.validLength) {
-    throw JournalError(lead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
+    throw JournalError(pathLead(path) + "was resumed by another tarnwick since it was read", Kind::InUse);
   }
   return reopen(current, std::move(held));
 }
@@ -130,25 +128,25 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd.valid()) {
     int error = errno;
-    throw JournalError(lead(path) + "cannot reopen the journal: " + std::strerror(error),
+    throw JournalError(pathLead(path) + "cannot reopen the journal: " + std::strerror(error),
                        error == ENOENT ? Kind::Missing : Kind::Unreadable);
   }
   // The path must still name the journal read: what stands there now may be another file.
   struct stat st, heldSt;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::fstat(held.get(), &heldSt) != 0 ||
       st.st_dev != heldSt.st_dev || st.st_ino != heldSt.st_ino || !namesFile(path, held.get())) {
-    throw JournalError(lead(path) + "not resumed: the journal read is no longer there", Kind::Missing);
+    throw JournalError(pathLead(path) + "not resumed: the journal read is no longer there", Kind::Missing);
   }
-  if (current.finished) throw JournalError(lead(path) + "already finished", Kind::Finished);
+  if (current.finished) throw JournalError(pathLead(path) + "already finished", Kind::Finished);
 
   if (current.tornTail && ::ftruncate(fd.get(), static_cast<off_t>(current.validLength)) != 0) {
-    throw JournalError(lead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
+    throw JournalError(pathLead(path) + "cannot cut off the journal's torn last line: " + std::strerror(errno));
   }
   // Not the writer's own record: a journal that cannot take its first line
   // (at the file-size limit, on a full disk) is kept as it is, to be resumed
   // once it can be written, instead of being removed as a failing one is.
   if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
-    throw JournalError(lead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
+    throw JournalError(pathLead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   writer->lock_ = std::move(held);
@@ -179,7 +177,7 @@ bool JournalWriter::record(const std::string& body, bool kept) {
     return true;
   }
   failed_ = true;
-  failure_ = lead(path_) + "cannot write the journal: " + why + "; journalling stopped";
+  failure_ = pathLead(path_) + "cannot write the journal: " + why + "; journalling stopped";
   // A journal that stops short would resume the battle at an earlier
   // point and print part of the record again: it goes.
   // Only while the path names this journal: another file may stand there now.
@@ -199,6 +197,8 @@ void JournalWriter::key(const std::string& keyText) {
 void JournalWriter::undo() { record("undo", true); }
 
 void JournalWriter::redo() { record("redo", true); }
+
+void JournalWriter::outlook() { record("view"); }
 
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);

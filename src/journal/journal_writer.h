@@ -47,10 +47,11 @@ class JournalWriter {
 
   // A key text: one byte, or NUL and a code (std::invalid_argument otherwise).
   void key(const std::string& keyText);
-  // Ctrl-Z and Ctrl-Y, in the keys' order: the reader gives them back as the
-  // keys::kUndo and keys::kRedo key texts.
+  // Ctrl-Z, Ctrl-Y and Ctrl-O, in the keys' order: the reader gives them
+  // back as the commands' key texts (journal/journal_commands.h).
   void undo();
   void redo();
+  void outlook();
   void timeOfDay(const TimeOfDay& t);
   // A new destination takes over the record stream from `streamOffset`.
   void destination(bool isCommand, const std::string& target, uint64_t streamOffset);

@@ -3,7 +3,9 @@
 // below the least normal float becomes 0, and a negative zero is zero.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "system/fault.h"
@@ -13,6 +15,11 @@ namespace tarnwick {
 inline constexpr float kRealLimit = 1.70141183e38f;  // 2^127
 
 inline float checkedReal(float v, SourceLocation where = SourceLocation::current()) {
+  // The common case, a normal value below 2^127, in one compare (the
+  // outlook's continuations run millions of exchanges); the rest below.
+  const uint32_t magnitude = std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu;
+  if (magnitude - 0x00800000u < 0x7F000000u - 0x00800000u) [[likely]]
+    return v;
   if (!(std::fabs(v) < kRealLimit)) raiseFault(FaultKind::Overflow, where);  // NaN too
   if (std::fabs(v) < std::numeric_limits<float>::min()) return 0.0f;         // also turns -0 into 0
   return v;

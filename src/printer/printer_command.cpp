@@ -1,6 +1,7 @@
 // CommandPrinterDevice: the record fed to a command run by /bin/sh.
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "printer/printer_device.h"
 #include "printer/timed_write.h"
 #include "system/fault.h"
+#include "system/signals.h"
 
 namespace tarnwick {
 
@@ -26,10 +28,7 @@ bool notRunnable(int status) {
   // or our death as the session's leader) must not kill a spooler before it
   // has read to the end of its input and printed what it got.
   setsid();
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);  // ignored ones survive exec
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  defaultSignalsForChild();
   // The command's own output must never reach our screen.
   int null = ::open("/dev/null", O_RDWR);
   if (input != STDIN_FILENO)
@@ -45,7 +44,50 @@ bool notRunnable(int status) {
   _exit(127);
 }
 
+// Readable once the child has ended, where the kernel has pidfds; without
+// one the wait looks again every tenth of a second.
+FileDescriptor endOfChild(pid_t child) {
+#ifdef SYS_pidfd_open
+  return FileDescriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+#else
+  (void)child;
+  return FileDescriptor();
+#endif
+}
+
+constexpr int kLookAgainMilliseconds = 100;
+
 }  // namespace
+
+bool CommandPrinterDevice::waitForCommand(int& status) {
+  FileDescriptor ended = endOfChild(child_);
+  const double noticeAt = clock_.now() + noticeAfter_;
+  bool noticed = !notice_;
+  for (;;) {
+    pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      child_ = -1;
+      return true;
+    }
+    if (done < 0 && errno != EINTR) {
+      child_ = -1;
+      return false;  // not ours to wait for after all
+    }
+    int wait = ended.valid() ? -1 : kLookAgainMilliseconds;
+    if (!noticed) {
+      int untilNotice = clock_.millisecondsUntil(noticeAt);
+      if (untilNotice == 0) {
+        noticed = true;
+        notice_();
+      } else if (wait < 0 || untilNotice < wait) {
+        wait = untilNotice;
+      }
+    }
+    // A signal to end stops the wait (TerminalClosed); the command goes on
+    // in its own session.
+    pollWithCompanion(ended.get(), POLLIN, wait, clock_, nullptr);
+  }
+}
 
 CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds, MonotonicClock& clock)
     : command_(std::move(command)), timeout_(timeoutSeconds), clock_(clock) {}
@@ -113,13 +155,8 @@ void CommandPrinterDevice::send(char c) {
 void CommandPrinterDevice::close() {
   fd_.reset();  // end of input for the command
   if (child_ < 0) return;
-  pid_t child = std::exchange(child_, -1);
   int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(child, &status, 0);
-  } while (done < 0 && errno == EINTR);
-  if (done != child) return;
+  if (!waitForCommand(status)) return;
   // A command that failed did not print the record: say so.
   if (notRunnable(status)) raiseFault(FaultKind::DeviceUnavailable);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) raiseFault(FaultKind::DeviceFault);

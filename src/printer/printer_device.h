@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 
 #include "system/file_descriptor.h"
@@ -77,10 +79,21 @@ class CommandPrinterDevice : public PrinterDevice {
   ~CommandPrinterDevice() override;
   void send(char c) override;
   PrinterOpening open() override;
+  // Waits for the command to finish, however long it takes; a signal that
+  // asks the program to end stops the wait (TerminalClosed).
   void close() override;
   uint64_t untaken() const override { return untaken_; }
+  // Called once when close() has waited `seconds` for the command, so that
+  // the user learns what the program waits for.
+  void onLongClose(double seconds, std::function<void()> notice) {
+    noticeAfter_ = seconds;
+    notice_ = std::move(notice);
+  }
 
  private:
+  // False when the child turned out not to be ours to wait for.
+  bool waitForCommand(int& status);
+
   std::string command_;
   uint64_t written_ = 0;
   uint64_t untaken_ = 0;
@@ -88,6 +101,8 @@ class CommandPrinterDevice : public PrinterDevice {
   MonotonicClock& clock_;
   FileDescriptor fd_;  // the pipe to the command's standard input
   pid_t child_ = -1;
+  double noticeAfter_ = 0;
+  std::function<void()> notice_;
 };
 
 }  // namespace tarnwick

@@ -1,6 +1,8 @@
 #include "printer/timed_write.h"
 
 #include "system/clock.h"
+#include "system/fault.h"
+#include "system/signals.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,15 +20,22 @@ uint64_t unreadInPipe(int fd, uint64_t written) {
 }
 
 int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& clock, WaitCompanion* companion) {
-  const double deadline = clock.now() + milliseconds / 1000.0;
+  const bool limited = milliseconds >= 0;
+  const double deadline = clock.now() + (limited ? milliseconds / 1000.0 : 0);
   for (;;) {
-    pollfd p[2] = {{fd, events, 0}, {companion ? companion->waitDescriptor() : -1, POLLIN, 0}};
-    int wait = clock.millisecondsUntil(deadline);
-    int ready = ::poll(p, 2, wait);
+    // Drained before the check, so that a signal after it still wakes poll().
+    drainSignalWakeUps();
+    if (int signo = endingSignal(); signo != 0) throw TerminalClosed{signo};
+    pollfd p[3] = {{fd, events, 0},
+                   {companion ? companion->waitDescriptor() : -1, POLLIN, 0},
+                   {signalWakeDescriptor(), POLLIN, 0}};
+    int wait = limited ? clock.millisecondsUntil(deadline) : -1;
+    int ready = ::poll(p, 3, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
+    if (p[2].revents != 0) continue;
     if (p[1].revents != 0) companion->takeWhileWaiting();
     if (p[0].revents != 0) return 1;
     if (ready == 0 || wait == 0) return 0;

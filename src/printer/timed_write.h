@@ -21,8 +21,10 @@ int writeByteWithin(int fd, char c, double timeoutSeconds, MonotonicClock& clock
 uint64_t unreadInPipe(int fd, uint64_t written);
 
 // Waits until `fd` (-1: nothing) is ready for `events`, or `milliseconds`
-// have passed, letting the companion take what arrives for it meanwhile.
+// (-1: no limit) have passed, letting the companion take what arrives for it meanwhile.
 // poll()'s answer for `fd`: > 0 ready, 0 time up, < 0 failed (errno).
+// A signal that asks the program to end ends the wait at once: it throws
+// TerminalClosed, and so do the waits below, which wait through this one.
 int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& clock, WaitCompanion* companion);
 
 }  // namespace tarnwick

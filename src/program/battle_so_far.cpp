@@ -1,9 +1,11 @@
 #include "program/battle_so_far.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "outlook/outlook_view.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
@@ -49,6 +51,22 @@ class DiscardedRecord : public PrinterDevice {
   void send(char) override {}
 };
 
+// The outlook follows its journaled keys, so that they are not taken for
+// the battle's; a battle cut off with it open would show figures that
+// nobody sees, so there are none.
+class NoFigures : public ViewArithmetic {
+ public:
+  class NoRuns : public HeadingRuns {
+   public:
+    bool step(int) override { return true; }
+    bool done() const override { return true; }
+    ContinuationFigures figures() const override { return {}; }
+  };
+  CasualtyLaw nextExchange(const BattleState&, const ExchangeAnswers&) override { return {}; }
+  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs&) override { return std::make_unique<NoRuns>(); }
+  BattleLuck luck(const std::vector<FoughtExchange>&) override { return {}; }
+};
+
 }  // namespace
 
 // Replayed as a resume replays it, answers taken back and given back included.
@@ -61,6 +79,9 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   JournaledTerminal keys(end, nullptr, contents.keys, &record);
   UndoableTerminal undoable(keys, &record);
   UndoableBattle battle(undoable, clock, record, contents.options.width);
+  NoFigures noFigures;
+  OutlookView outlook(battle.console(), noFigures);
+  battle.setAside(&outlook);
   try {
     battle.play();
   } catch (const KeysUsedUp&) {

@@ -27,6 +27,7 @@ class EarlyKeys : public TerminalBackend, private KeyLog {
   std::string waitKey() override;
   void pause(double seconds) override { terminal_.pause(seconds); }
   void bell() override { terminal_.bell(); }
+  bool heard() const override { return terminal_.heard(); }
 
  private:
   void keyDecoded(const std::string& key) override { logKey(key); }

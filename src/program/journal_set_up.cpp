@@ -36,7 +36,7 @@ std::optional<JournalContents> journalToResume(const Options& options, JournalSe
     lock = std::move(j.offeredLock);
     const std::string& path = std::get<JournalContents>(found).path;
     if (!lock.valid() || !namesFile(path, lock.get())) {
-      j.refusal = "tarnwick: " + printable(path) + ": not resumed: the journal offered is no longer there";
+      j.refusal = pathLead(path) + "not resumed: the journal offered is no longer there";
       return std::nullopt;
     }
   } else if (options.resumeFile) {
@@ -51,7 +51,7 @@ std::optional<JournalContents> journalToResume(const Options& options, JournalSe
   JournalContents& contents = std::get<JournalContents>(found);
   struct stat st;
   if (::fstat(lock.get(), &st) != 0 || !isUsersOwnJournal(st)) {
-    j.refusal = "tarnwick: " + printable(contents.path) + ": not resumed: a journal must be yours and writable by you alone";
+    j.refusal = pathLead(contents.path) + "not resumed: a journal must be yours and writable by you alone";
     return std::nullopt;
   }
   return std::move(contents);

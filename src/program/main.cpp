@@ -2,8 +2,8 @@
 // campaign. This file sets the program up on the real terminal and owns
 // every way out of it: which failures are exceptions and which are results
 // is written in system/fault.h.
-#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,41 +29,42 @@
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
+#include "outlook/outlook_view.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
 #include "program/undoable_battle.h"
+#include "program/way_out.h"
 #include "program/unfinished_battle.h"
 #include "system/clock.h"
 #include "terminal/console.h"
 #include "terminal/curses_terminal.h"
+#include "terminal/screen.h"
 #include "system/fault.h"
+#include "system/signals.h"
 #include "battle/random_generator.h"
 
 namespace tarnwick {
 namespace {
 
-constexpr int kSoftwareErrorStatus = 70;  // EX_SOFTWARE
-constexpr int kBreakStatus = 128 + SIGINT;
-constexpr int kFailureStatus = 1;  // also: a journal that cannot be resumed
-
-// The screen width to use, or 0 after saying on stderr why the program
-// cannot run here.
-int usableWidth() {
+// The screen width to use, or 0 with `why` saying why the program cannot
+// run here.
+int usableWidth(std::string& why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("tarnwick: standard input and output must be a terminal\n", stderr);
+    why = "tarnwick: standard input and output must be a terminal";
     return 0;
   }
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) {
-    std::fputs("tarnwick: cannot read the size of the terminal\n", stderr);
+    why = "tarnwick: cannot read the size of the terminal";
     return 0;
   }
   if (ws.ws_col < CursesTerminal::kMinColumns || ws.ws_row < CursesTerminal::kMinRows) {
-    std::fprintf(stderr, "tarnwick: the terminal is %dx%d; at least %dx%d is needed\n", ws.ws_col, ws.ws_row,
-                 CursesTerminal::kMinColumns, CursesTerminal::kMinRows);
+    why = "tarnwick: the terminal is " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) +
+          "; at least " + std::to_string(CursesTerminal::kMinColumns) + "x" +
+          std::to_string(CursesTerminal::kMinRows) + " is needed";
     return 0;
   }
   return ws.ws_col >= 80 ? 80 : 40;
@@ -73,39 +75,156 @@ bool isPrinterFault(FaultKind kind) {
          kind == FaultKind::DeviceUnavailable;
 }
 
-// Closes the record's destination (waiting for a command to finish). A
-// fault in doing so is reported and turns a clean end into a failed one.
-int closePrinter(PrinterDevice& device, int status) {
-  try {
-    device.close();
-  } catch (const Fault& f) {
-    std::fprintf(stderr, "%s\n", f.line().c_str());
-    return status == 0 ? 1 : status;
-  }
-  return status;
+// Whether what goes to stderr shows on the terminal the battle is on.
+bool stderrIsTheTerminal() {
+  struct stat err {}, out {};
+  return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &err) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
+         err.st_rdev == out.st_rdev;
 }
 
-std::unique_ptr<CursesTerminal> openTerminal() {
+// Blanks the "*Break*" the line entry wrote at the start of the line above
+// the cursor.
+void eraseBreakLine(Screen& screen) {
+  constexpr std::string_view kBreak = "*Break*";
+  const int row = screen.row() - 1, column = screen.column();
+  if (column != 1 || row < 1 || !screen.rowText(row).starts_with(kBreak)) return;
+  screen.setCursor(row, 1);
+  for (size_t i = 0; i < kBreak.size(); ++i) screen.put(' ');
+  screen.setCursor(row + 1, column);
+}
+
+Leaving closedBy(const TerminalClosed& closed) {
+  if (closed.signal != 0) return Leaving{WayOut::Signal, "", closed.signal};
+  return Leaving{WayOut::TerminalGone, "tarnwick: the terminal went away"};
+}
+
+// How long a record command may take to finish after the battle before the
+// user is told what the program waits for.
+constexpr double kCommandNoticeSeconds = 0.5;
+
+// The pieces of the run that its way out works with, as far as they have
+// been made.
+class ProgramWayOut : public WayOutActions {
+ public:
+  explicit ProgramWayOut(const Options& options) : options_(options) {}
+
+  void terminal(CursesTerminal* curses) { curses_ = curses; }
+  void battle(Console* console, JournalSetUp* journal, PrinterDevice* device, PrinterDevice* record,
+              CommandPrinterDevice* command) {
+    console_ = console;
+    journal_ = journal;
+    device_ = device;
+    record_ = record;
+    command_ = command;
+  }
+
+  void lastScreen(WayOutSteps::LastScreen screen, const std::string& faultLine) override {
+    if (console_ == nullptr || screen == WayOutSteps::LastScreen::AsItIs) return;
+    switch (screen) {
+      case WayOutSteps::LastScreen::EndLine: console_->endLine(); break;
+      case WayOutSteps::LastScreen::ShowFault:
+        console_->endLine();
+        console_->writeText(faultLine);
+        console_->endLine();
+        console_->show();
+        break;
+      case WayOutSteps::LastScreen::ShowBreak:
+        // The line entry wrote "*Break*". A terminal that keeps the battle's
+        // screen when the program leaves it (GNU screen without altscreen)
+        // would show it twice, there and from stderr: when stderr is this
+        // terminal, it alone says it.
+        if (stderrIsTheTerminal()) eraseBreakLine(console_->screen());
+        console_->show();
+        break;
+      case WayOutSteps::LastScreen::AsItIs: break;
+    }
+    console_->speaker().silence();
+  }
+  void restoreTerminal() override {
+    if (curses_ != nullptr) curses_->restore();
+  }
+  void tell(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+  void tellPrinterHint() override {
+    if (journal_ != nullptr) std::fputs(printerFaultHint(*journal_, journalFolder(std::nullopt)).c_str(), stderr);
+  }
+  Closing closeDestination() override {
+    if (record_ == nullptr) return {};
+    // No terminal takes keys any more; Ctrl-C is a signal again.
+    device_->setWaitCompanion(nullptr);
+    if (command_ != nullptr) {
+      std::string notice = journaled() ? "tarnwick: Ctrl-C stops waiting; the battle can then be resumed"
+                                       : "tarnwick: Ctrl-C stops waiting";
+      command_->onLongClose(kCommandNoticeSeconds, [this, notice] {
+        tell("tarnwick: waiting for the record command to finish");
+        tell(notice);
+      });
+    }
+    std::optional<SignalCatcher> signals;
+    try {
+      signals.emplace(SignalCatcher::Share::Ends);
+    } catch (const std::runtime_error&) {
+      // No pipe to spare: a signal then ends the program by itself.
+    }
+    try {
+      record_->close();
+    } catch (const Fault& f) {
+      return Closing{f.line(), 0};
+    } catch (const TerminalClosed& closed) {
+      return Closing{"", closed.signal};
+    }
+    return {};
+  }
+  bool journaled() const override { return journal_ != nullptr && journal_->writer && !journal_->writer->failed(); }
+  void finishJournal() override {
+    if (journal_ != nullptr) tarnwick::finishJournal(*journal_);
+  }
+  void tidyJournals() override {
+    if (journal_ != nullptr) tarnwick::tidyJournals(options_, *journal_);
+  }
+  void reportJournal() override {
+    if (journal_ != nullptr) tarnwick::reportJournal(*journal_);
+  }
+
+ private:
+  const Options& options_;
+  CursesTerminal* curses_ = nullptr;
+  Console* console_ = nullptr;
+  JournalSetUp* journal_ = nullptr;
+  PrinterDevice* device_ = nullptr;
+  PrinterDevice* record_ = nullptr;
+  CommandPrinterDevice* command_ = nullptr;
+};
+
+// The end of the run as leave() decided it.
+int exitWith(const Exit& exit) {
+  if (exit.signal != 0) endAsSignalled(exit.signal);
+  // Without the destructors: they would close the record's destination,
+  // waiting for a command that may never end. It sees the end of its input
+  // as we exit.
+  if (exit.atOnce) std::_Exit(exit.status);
+  return exit.status;
+}
+
+std::unique_ptr<CursesTerminal> openTerminal(std::string& why) {
   try {
     return std::make_unique<CursesTerminal>();
   } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "tarnwick: %s\n", e.what());
+    why = std::string("tarnwick: ") + e.what();
     return nullptr;
   }
 }
 
-constexpr int kGoOn = -1;
-
 // A normal start that finds an unfinished battle asks first whether to
 // resume it: yes turns the run into its resume, no sets it aside. Nothing of
-// this goes into a journal. kGoOn, or the exit status when the run ends here.
-int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
-                          std::deque<std::string>& keysAfter, JournalSetUp& journal) {
-  if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return kGoOn;
+// this goes into a journal. How the run ends when it ends here.
+std::optional<Leaving> offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTerminal>& curses,
+                                             std::deque<std::string>& keysAfter, JournalSetUp& journal) {
+  if (options.resume || options.noJournal || options.fixedTime || !isatty(STDIN_FILENO)) return std::nullopt;
   std::optional<ResumeOffer> offer = findResumeOffer(journalFolder(options.journalDir));
-  if (!offer) return kGoOn;
-  curses = openTerminal();
-  if (!curses) return kUsageExitStatus;
+  if (!offer) return std::nullopt;
+  std::string why;
+  curses = openTerminal(why);
+  if (!curses) return Leaving{WayOut::Unusable, why};
   SystemClock clock;
   OfferAnswer answer;
   try {
@@ -113,9 +232,7 @@ int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTer
     answer = reply.answer;
     keysAfter = std::move(reply.keysAfter);
   } catch (const TerminalClosed& closed) {
-    curses->restore();
-    if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
-    return closed.signal != 0 ? 128 + closed.signal : kFailureStatus;
+    return closedBy(closed);
   }
   switch (answer) {
     case OfferAnswer::Resume:
@@ -124,53 +241,44 @@ int offerUnfinishedBattle(Options& options, int width, std::unique_ptr<CursesTer
       options.resumeFile = offer->battle.journal.path;
       journal.offered = std::move(offer->battle.journal.contents);
       journal.offeredLock = std::move(offer->lock);
-      return kGoOn;
-    case OfferAnswer::SetAside: setAsideOffered(*offer); return kGoOn;
-    case OfferAnswer::NewBattle: return kGoOn;
-    case OfferAnswer::Leave: curses->restore(); return 0;
+      return std::nullopt;
+    case OfferAnswer::SetAside: setAsideOffered(*offer); return std::nullopt;
+    case OfferAnswer::NewBattle: return std::nullopt;
+    case OfferAnswer::Leave: return Leaving{WayOut::Left, ""};
     case OfferAnswer::Quit: break;
   }
-  curses->restore();
-  std::fputs("*Break*\n", stderr);
-  return kBreakStatus;
+  return Leaving{WayOut::Declined, "*Break*"};
 }
 
 int run(Options options) {
-  int width = usableWidth();
-  if (width == 0) return kUsageExitStatus;
+  ProgramWayOut out(options);
+  std::string why;
+  int width = usableWidth(why);
+  if (width == 0) return exitWith(leave(Leaving{WayOut::Unusable, why}, out));
 
-  // A file at the size limit then fails its write with EFBIG instead of
-  // killing us: from the journal's very first line (a journal that cannot be
-  // written is removed and the battle goes on; one that cannot be resumed is
-  // refused with a message) to the record file, whose full disk ends the
-  // program as a full printer does, with the terminal restored.
-  signal(SIGXFSZ, SIG_IGN);
+  ignoreSignalsThatWouldKill();
   std::unique_ptr<CursesTerminal> curses;
   std::deque<std::string> keysAfterOffer;
   JournalSetUp journal;
-  if (int status = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal); status != kGoOn)
-    return status;
-  if (!setUpJournal(options, width, journal)) {
-    if (curses) curses->restore();
-    std::fprintf(stderr, "%s\n", journal.refusal.c_str());
-    return kFailureStatus;
-  }
-
-  // Ignored once, here, for every destination: a record command that exits
-  // early, or a named pipe whose reader has gone, must show as a printer
-  // fault (EPIPE), not kill us.
-  signal(SIGPIPE, SIG_IGN);
+  std::optional<Leaving> endedAtOffer = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal);
+  out.terminal(curses.get());
+  if (endedAtOffer) return exitWith(leave(*endedAtOffer, out));
+  if (!setUpJournal(options, width, journal)) return exitWith(leave(Leaving{WayOut::Refused, journal.refusal}, out));
 
   SystemClock systemClock(journal.fixedTime);
-  if (!curses) curses = openTerminal();
-  if (!curses) return kUsageExitStatus;
+  if (!curses) curses = openTerminal(why);
+  if (!curses) return exitWith(leave(Leaving{WayOut::Unusable, why}, out));
+  out.terminal(curses.get());
   std::unique_ptr<PrinterDevice> device;
-  if (journal.destination.isCommand)
-    device = std::make_unique<CommandPrinterDevice>(journal.destination.target);
-  else
+  CommandPrinterDevice* command = nullptr;
+  if (journal.destination.isCommand) {
+    auto c = std::make_unique<CommandPrinterDevice>(journal.destination.target);
+    command = c.get();
+    device = std::move(c);
+  } else {
     device = std::make_unique<FilePrinterDevice>(journal.destination.target);
+  }
   device->setWaitCompanion(curses.get());
-
   // A resumed battle is first replayed from its journal, unseen.
   std::vector<std::string> keys;
   std::vector<TimeOfDay> times;
@@ -197,7 +305,13 @@ int run(Options options) {
 
   UndoableBattle battle(undoable, clock, record, journal.width);
   Console& console = battle.console();
+  OutlookArithmetic arithmetic;
+  OutlookView outlook(console, arithmetic);
+  battle.setAside(&outlook);
 
+  out.battle(&console, &journal, device.get(), &record, command);
+
+  Leaving leaving{WayOut::Finished, ""};
   try {
     // Keys typed ahead may have ended the battle within the replay: what
     // they printed goes out before the journal is finished. A printer fault
@@ -213,53 +327,18 @@ int run(Options options) {
       throw;
     }
     terminal.endReplay();
-    finishJournal(journal);
-    console.endLine();
-    console.speaker().silence();
-    curses->restore();
-    tidyJournals(options, journal);
-    reportJournal(journal);
-    return closePrinter(record, 0);
   } catch (const Fault& f) {
-    // A printer fault can be mended and the battle resumed; a fault of the
-    // arithmetic would only come again.
-    if (!isPrinterFault(f.kind())) finishJournal(journal);
-    console.endLine();
-    console.writeText(f.line());
-    console.endLine();
-    console.show();
-    console.speaker().silence();
-    curses->restore();
-    std::fprintf(stderr, "%s\n", f.line().c_str());
-    if (isPrinterFault(f.kind())) std::fputs(printerFaultHint(journal, journalFolder(std::nullopt)).c_str(), stderr);
-    reportJournal(journal);
-    // Nothing more goes to a printer that failed: do not wait on it. Its
-    // command, if any, sees the end of its input when we exit.
-    if (isPrinterFault(f.kind())) std::_Exit(kFailureStatus);
-    return closePrinter(record, kFailureStatus);
+    leaving = Leaving{isPrinterFault(f.kind()) ? WayOut::PrinterFault : WayOut::Fault, f.line()};
   } catch (const BreakRequest&) {
-    finishJournal(journal);  // asked to stop: replaying it would only stop again
-    console.show();          // the line entry has written "*Break*"
-    curses->restore();
-    std::fputs("*Break*\n", stderr);
-    reportJournal(journal);
-    return closePrinter(record, kBreakStatus);
+    leaving = Leaving{WayOut::Break, "*Break*"};
   } catch (const TerminalClosed& closed) {
-    curses->restore();
-    if (closed.signal == 0) std::fputs("tarnwick: the terminal went away\n", stderr);
-    // Asked to go, or left without a terminal: do not wait on a record
-    // command that may never end. It sees the end of its input as we exit.
-    // The journal stays unfinished, so the battle can be resumed.
-    std::_Exit(closed.signal != 0 ? 128 + closed.signal : kFailureStatus);
+    leaving = closedBy(closed);
   } catch (const std::exception& e) {
-    curses->restore();
-    std::fprintf(stderr, "tarnwick: internal error: %s\n", e.what());
-    return closePrinter(record, kSoftwareErrorStatus);
+    leaving = Leaving{WayOut::InternalError, std::string("tarnwick: internal error: ") + e.what()};
   } catch (...) {
-    curses->restore();
-    std::fputs("tarnwick: internal error\n", stderr);
-    return closePrinter(record, kSoftwareErrorStatus);
+    leaving = Leaving{WayOut::InternalError, "tarnwick: internal error"};
   }
+  return exitWith(leave(leaving, out));
 }
 
 }  // namespace

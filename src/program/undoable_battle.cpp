@@ -23,7 +23,7 @@ void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_, from ? from->printerColumn : 0);
     printer_ = &printer;
-    Battle battle{state_, console_, printer, random_, clock_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_};
     try {
       startBattle(battle, from ? Entry::Exchange : Entry::Title);
       printer_ = nullptr;
@@ -50,6 +50,7 @@ void UndoableBattle::restart() {
   console_.restart();
   state_ = BattleState{};
   random_ = RandomGenerator{};
+  history_.clear();
 }
 
 // Everything as it stood at the checkpoint; the record goes on from its
@@ -61,6 +62,7 @@ void UndoableBattle::restore(const Snapshot& snapshot) {
   console_.screen().restoreFrom(snapshot.screen);
   state_ = snapshot.state;
   random_ = snapshot.random;
+  history_ = snapshot.history;
 }
 
 void UndoableBattle::keep(std::size_t index) {
@@ -81,6 +83,7 @@ void UndoableBattle::keep(std::size_t index) {
   slot->printerColumn = printer_ ? printer_->column() : 0;
   slot->stream = record_.streamOffset();
   slot->clockReadings = clock_.position();
+  slot->history = history_;
 }
 
 void UndoableBattle::forget(std::size_t index) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "battle/exchange_history.h"
+#include "battle/question.h"
 #include "battle/random_generator.h"
 #include "replay/undoable_terminal.h"
 #include "terminal/console.h"
@@ -43,6 +45,9 @@ class UndoableBattle : private Checkpoints {
   std::size_t checkpointsHeld() const;
   // Rebuilds so far that started from a checkpoint.
   std::size_t restored() const { return restored_; }
+  const ExchangeHistory& history() const { return history_; }
+  // The view Ctrl-O opens at the exchange loop's questions (null: none).
+  void setAside(QuestionAside* aside) { aside_ = aside; }
 
  private:
   // All a rebuild needs besides the keys after it. No caret: every key wait
@@ -54,6 +59,7 @@ class UndoableBattle : private Checkpoints {
     int printerColumn = 0;
     uint64_t stream = 0;        // the record stream's offset
     std::size_t clockReadings = 0;
+    ExchangeHistory history;    // shares what it holds with later copies
   };
 
   void keep(std::size_t index) override;
@@ -73,6 +79,8 @@ class UndoableBattle : private Checkpoints {
   std::vector<std::unique_ptr<Snapshot>> snapshots_;  // by checkpoint; null when not kept
   std::vector<std::unique_ptr<Snapshot>> spare_;      // forgotten, to be used again
   std::size_t restored_ = 0;
+  ExchangeHistory history_;  // for the view: filled again by every rebuild
+  QuestionAside* aside_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -96,7 +96,7 @@ int listUnfinishedBattles(const std::string& folder) {
     if (std::fputs(line.c_str(), stdout) < 0) written = false;
   });
   if (!read) {
-    std::fprintf(stderr, "tarnwick: %s: %s\n", printable(folder).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s%s\n", pathLead(folder).c_str(), std::strerror(errno));
     return 1;
   }
   return written && std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

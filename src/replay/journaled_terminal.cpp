@@ -2,7 +2,7 @@
 
 #include "journal/journal_writer.h"
 #include "replay/journaled_printer.h"
-#include "terminal/keys.h"
+#include "journal/journal_commands.h"
 
 namespace tarnwick {
 
@@ -12,7 +12,7 @@ JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* j
       replaying_(!replayed_.empty()) {
   terminal_.setKeyLog(this);
   for (std::size_t i = replayed_.size(); i-- > 0;) {
-    if (keys::isUndo(replayed_[i]) || keys::isRedo(replayed_[i])) {
+    if (commands::isUndo(replayed_[i]) || commands::isRedo(replayed_[i])) {
       takesBackUntil_ = i + 1;
       break;
     }
@@ -23,23 +23,19 @@ JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }
 
 namespace {
 
-// Ctrl-Z and Ctrl-Y take back and give back answers. What a key is, is
-// decided as it arrives: the journal notes the command, not the character.
-std::string command(std::string key) {
-  if (key.size() == 1 && key[0] == keys::kCtrlZ) return keys::special(keys::kUndo);
-  if (key.size() == 1 && key[0] == keys::kCtrlY) return keys::special(keys::kRedo);
-  return key;
-}
+std::string command(const std::string& key) { return commands::commandOf(key); }
 
 }  // namespace
 
 void JournaledTerminal::keyDecoded(const std::string& key) {
   if (!journal_) return;
   std::string taken = command(key);
-  if (keys::isUndo(taken)) {
+  if (commands::isUndo(taken)) {
     journal_->undo();
-  } else if (keys::isRedo(taken)) {
+  } else if (commands::isRedo(taken)) {
     journal_->redo();
+  } else if (commands::isOutlook(taken)) {
+    journal_->outlook();
   } else {
     journal_->key(key);
   }

@@ -31,12 +31,14 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::string waitKey() override;
   void pause(double seconds) override;
   void bell() override;
+  bool heard() const override { return !replaying_ && terminal_.heard(); }
 
   bool replaying() const { return replaying_; }
   // While replaying: the journal's keys not yet replayed, and whether an
   // answer is taken back or given back among them.
   std::size_t replayedLeft() const { return replaying_ ? replayed_.size() - next_ : 0; }
   bool takesBackAhead() const { return replaying_ && next_ < takesBackUntil_; }
+  bool replayedKeyNext() const override { return replaying_ && next_ < replayed_.size(); }
   // The run ends: a replay whose own keys ended it (E, a break, a fault of
   // the arithmetic) ends as the live run did, its screen shown and all it
   // printed delivered, before the journal may be marked finished. Throws the

@@ -4,6 +4,7 @@
 
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
+#include "journal/journal_commands.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -42,11 +43,13 @@ void UndoableTerminal::surface() {
   if (printer_ != nullptr && !terminal_.replaying()) printer_->release();
 }
 
-// Ctrl-Z and Ctrl-Y are handed to the console, which calls takeBack or
-// giveBack; every other key joins the answers, and ends what could be
-// given back: the history after this build's point is another one now.
-void UndoableTerminal::take(const std::string& key) {
-  if (key.empty() || keys::isUndo(key) || keys::isRedo(key)) return;
+// Every key but a command joins the answers, and ends what could be given
+// back: the history after this build's point is another one now. The
+// view's Ctrl-O answers nothing: it is journaled, but left out here.
+std::string UndoableTerminal::take(std::string key, bool answer) {
+  if (commands::isUndo(key)) return takeBack() ? key : keys::refused();
+  if (commands::isRedo(key)) return giveBack() ? key : keys::refused();
+  if (!answer || key.empty() || commands::isOutlook(key)) return key;
   keys_.resize(standing_);
   keys_.push_back(packed(key));
   ++standing_;
@@ -57,22 +60,29 @@ void UndoableTerminal::take(const std::string& key) {
     marks_.resize(passed_);
     if (checkpoints_ != nullptr) checkpoints_->forgetFrom(passed_);
   }
+  return key;
 }
 
 std::string UndoableTerminal::pollKey() {
   std::string key;
   if (nextStanding(key)) return key;
-  key = terminal_.pollKey();
-  take(key);
-  return key;
+  return take(terminal_.pollKey(), true);
 }
 
 std::string UndoableTerminal::waitKey() {
   std::string key;
   if (nextStanding(key)) return key;
-  key = terminal_.waitKey();
-  take(key);
-  return key;
+  return take(terminal_.waitKey(), true);
+}
+
+// No view key is ever among the standing ones, so none is asked for while
+// they are replayed.
+std::string UndoableTerminal::waitAsideKey() { return take(terminal_.waitKey(), false); }
+
+std::string UndoableTerminal::pollAsideKey() { return take(terminal_.pollKey(), false); }
+
+bool UndoableTerminal::replayedKeyNext() const {
+  return (rebuilding_ && next_ < standing_) || terminal_.replayedKeyNext();
 }
 
 void UndoableTerminal::pause(double seconds) {
@@ -82,6 +92,8 @@ void UndoableTerminal::pause(double seconds) {
 void UndoableTerminal::bell() {
   if (!rebuilding_) terminal_.bell();
 }
+
+bool UndoableTerminal::heard() const { return !rebuilding_ && terminal_.heard(); }
 
 std::vector<std::string> UndoableTerminal::standingKeys() const {
   std::vector<std::string> out;

@@ -60,11 +60,16 @@ class UndoableTerminal : public TerminalBackend {
   std::string waitKey() override;
   void pause(double seconds) override;
   void bell() override;
+  bool heard() const override;
 
+  // Ctrl-Z and Ctrl-Y (as the journaled terminal hands them on) take back
+  // or give back an answer, throwing Rebuild; with nothing to take or give
+  // back they come out as keys::refused.
   void questionAsked(bool lineEntry) override;
-  bool takeBack() override;
-  bool giveBack() override;
   void entryPoint() override;
+  std::string waitAsideKey() override;
+  std::string pollAsideKey() override;
+  bool replayedKeyNext() const override;
 
   // Null: every rebuild starts from the first key.
   void setCheckpoints(Checkpoints* checkpoints);
@@ -102,7 +107,12 @@ class UndoableTerminal : public TerminalBackend {
   static std::string unpacked(Key key);
 
   bool nextStanding(std::string& key);
-  void take(const std::string& key);
+  // What a key from the journaled terminal stands for here: an undo or redo
+  // is carried out (or refused), any other key joins the answers when
+  // `answer`.
+  std::string take(std::string key, bool answer);
+  bool takeBack();
+  bool giveBack();
   void surface();
   [[noreturn]] void rebuild();
 

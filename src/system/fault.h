@@ -21,7 +21,8 @@
 //     status.
 // - Exceptions, for what ends the run or a step of its set-up:
 //   `Fault` (raiseFault) for a fault the user is shown; `BreakRequest` and
-//   `TerminalClosed` when the user or the terminal ends the run;
+//   `TerminalClosed` when the user or the terminal ends the run (a signal
+//   to end throws the latter from a printer wait as from a key wait);
 //   `JournalError` when a journal cannot be created or reopened, caught by
 //   the journal's set-up (program/journal_set_up.cpp) and told on stderr;
 //   std::runtime_error from CursesTerminal when the terminal cannot be used.

@@ -53,22 +53,18 @@ std::string Console::pollKey() {
 
 std::string Console::pendingKey() {
   std::string key = backend_.pollKey();
-  return answersSomething(key) ? key : std::string();
+  if (!keys::isRefused(key)) return key;
+  rejectSound();
+  return std::string();
 }
 
 std::string Console::waitForKey(Caret caret) {
   for (;;) {
     backend_.show(screen_, caret);
     std::string key = backend_.waitKey();
-    if (answersSomething(key)) return key;
+    if (!keys::isRefused(key)) return key;
+    rejectSound();
   }
-}
-
-bool Console::answersSomething(const std::string& key) {
-  const bool undo = keys::isUndo(key);
-  if (!undo && !keys::isRedo(key)) return true;
-  if (!(undo ? backend_.takeBack() : backend_.giveBack())) rejectSound();
-  return false;
 }
 
 void Console::show(Caret caret) { backend_.show(screen_, caret); }

@@ -42,13 +42,13 @@ class Console {
   // "" at once when no key is pending.
   std::string pollKey();
   // Blocks until a key arrives (never spins), showing the model first with
-  // the given caret at the cursor. Ctrl-Z and Ctrl-Y are never given: they
-  // take back or give back an answer, or are refused with the reject sound.
+  // the given caret at the cursor. A key the backend refused (keys::refused)
+  // is never given: it is answered with the reject sound.
   std::string waitForKey(Caret caret = Caret::Hidden);
   // A key already waiting, or "" at once, without showing the model.
   std::string pendingKey();
   // Said by every question as it is first asked, before its first key: the
-  // point an answer taken back returns to.
+  // point an answer taken back returns to (see battle/question.h).
   void questionAsked() { backend_.questionAsked(false); }
   void entryPoint() { backend_.entryPoint(); }
 
@@ -65,8 +65,6 @@ class Console {
 
  private:
   std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
-  // False when the key is Ctrl-Z or Ctrl-Y and has been dealt with.
-  bool answersSomething(const std::string& key);
 
   TerminalBackend& backend_;
   Screen screen_;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -20,64 +19,12 @@
 #include "system/file_descriptor.h"
 #include "terminal/key_decoder.h"
 #include "system/monotonic_clock.h"
+#include "system/signals.h"
 #include "terminal/screen.h"
 
 namespace tarnwick {
 
 namespace {
-
-// Set by the signal handlers; acted on by the key loop, never inside a handler.
-volatile sig_atomic_t gPendingSignal = 0;
-volatile sig_atomic_t gResized = 0;
-volatile sig_atomic_t gStopAsked = 0;
-// Self-pipe: a handler writes a byte so that a blocked poll() wakes up.
-int gWakeFds[2] = {-1, -1};
-
-// SIGTSTP too, so that ncurses does not stop the program with the caret's
-// shape and the Alt mode still set.
-constexpr int kCaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP};
-constexpr int kSignalCount = sizeof kCaughtSignals / sizeof kCaughtSignals[0];
-struct sigaction gPrevious[kSignalCount];
-
-extern "C" void onSignal(int signo) {
-  int saved = errno;
-  if (signo == SIGWINCH)
-    gResized = 1;
-  else if (signo == SIGTSTP)
-    gStopAsked = 1;
-  else
-    gPendingSignal = signo;
-  if (gWakeFds[1] >= 0) {
-    char byte = 0;
-    if (write(gWakeFds[1], &byte, 1) < 0) {
-      // The pipe is full: a wake-up is already pending.
-    }
-  }
-  errno = saved;
-}
-
-void installHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked poll() must return
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kCaughtSignals[i], &sa, &gPrevious[i]);
-}
-
-void removeHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kCaughtSignals[i], &gPrevious[i], nullptr);
-}
-
-// The ends stay plain ints for the signal handler; closing goes through the owner.
-void closeWakePipe() {
-  for (int& fd : gWakeFds) FileDescriptor(std::exchange(fd, -1)).reset();
-}
-
-void drainWakePipe() {
-  char buf[64];
-  while (gWakeFds[0] >= 0 && read(gWakeFds[0], buf, sizeof buf) > 0) {
-  }
-}
 
 // A string capability of the terminal description, "" when absent.
 std::string capabilityString(const char* name) {
@@ -142,22 +89,24 @@ void closeStream(FILE*& f) {
 CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd_(inFd), outFd_(outFd) {
   in_ = streamFor(inFd, stdin, STDIN_FILENO, "r");
   out_ = streamFor(outFd, stdout, STDOUT_FILENO, "w");
-  if (in_ == nullptr || out_ == nullptr || pipe2(gWakeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+  if (in_ == nullptr || out_ == nullptr) {
     closeStream(in_);
     closeStream(out_);
     throw std::runtime_error("cannot open the terminal");
   }
-  gPendingSignal = 0;
-  gResized = 0;
-  gStopAsked = 0;
   // Ours before ncurses starts, so it installs no handlers of its own for
   // these signals.
-  installHandlers();
+  try {
+    signals_.emplace(SignalCatcher::Share::EndsAndTerminal);
+  } catch (const std::runtime_error&) {
+    closeStream(in_);
+    closeStream(out_);
+    throw std::runtime_error("cannot open the terminal");
+  }
   use_tioctl(TRUE);  // the window's real size wins over LINES and COLUMNS
   curses_ = newterm(termType, out_, in_);
   if (curses_ == nullptr) {
-    removeHandlers();
-    closeWakePipe();
+    signals_.reset();
     closeStream(in_);
     closeStream(out_);
     const char* term = termType ? termType : std::getenv("TERM");
@@ -197,13 +146,14 @@ CursesTerminal::~CursesTerminal() { restore(); }
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
-  giveBackSettings();
   curs_set(1);
   endwin();
+  // After ncurses has written its last: its caret reset (xterm's cnorm
+  // turns blinking off) would otherwise undo the shape given back.
+  giveBackSettings();
   delscreen(curses_);
   curses_ = nullptr;
-  removeHandlers();
-  closeWakePipe();
+  signals_.reset();
   closeStream(in_);
   closeStream(out_);
 }
@@ -257,8 +207,10 @@ void CursesTerminal::draw() {
     setCaret(Caret::Hidden);
     refresh();
     drawnRowsValid_ = false;
+    tooSmall_ = true;
     return;
   }
+  tooSmall_ = false;
 
   // Handing ncurses only the rows that changed keeps a keystroke cheap: it
   // would find the one changed cell anyway, but only after comparing all
@@ -339,16 +291,9 @@ void CursesTerminal::handleResize() {
 }
 
 void CursesTerminal::stopUntilContinued() {
-  gStopAsked = 0;
-  giveBackSettings();
   endwin();
-  // Stop as SIGTSTP does when nobody catches it.
-  struct sigaction stop {}, ours {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, &ours);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
+  giveBackSettings();  // after endwin, as in restore()
+  signals_->stopAsAsked();
   // Continued (or never stopped: an orphaned process group is not).
   takeOverSettings();
   if (!caretStyle_.empty() && cursesCaret_ > 0) shapeCaret(cursesCaret_);
@@ -364,7 +309,7 @@ void CursesTerminal::bell() {
 
 std::string CursesTerminal::pollKey() {
   if (!active_) throw TerminalClosed{0};
-  drainWakePipe();
+  drainSignalWakeUps();
   if (std::optional<std::string> key = nextKey()) return *key;
   return "";
 }
@@ -372,7 +317,7 @@ std::string CursesTerminal::pollKey() {
 std::string CursesTerminal::waitKey() {
   if (!active_) throw TerminalClosed{0};
   for (;;) {
-    drainWakePipe();  // before the checks, so a signal after them still wakes poll()
+    drainSignalWakeUps();  // before the checks, so a signal after them still wakes poll()
     if (std::optional<std::string> key = nextKey()) return *key;
     // An Esc or a sequence begun is settled when its delay runs out.
     std::optional<double> deadline = decoder_->deadline();
@@ -384,11 +329,11 @@ void CursesTerminal::pause(double seconds) {
   if (!active_) return;
   double until = clock_.now() + seconds;
   for (;;) {
-    drainWakePipe();
-    if (gStopAsked != 0) stopUntilContinued();
+    drainSignalWakeUps();
+    if (signals_->takeStop()) stopUntilContinued();
     takeWhileWaiting();
     // A signal is acted on at the next key read, moments away.
-    if (gPendingSignal != 0) return;
+    if (endingSignal() != 0) return;
     int wait = clock_.millisecondsUntil(until);
     if (wait == 0) return;
     waitForInput(wait);
@@ -402,12 +347,9 @@ void CursesTerminal::takeWhileWaiting() {
 }
 
 std::optional<std::string> CursesTerminal::nextKey() {
-  if (gPendingSignal != 0) throw TerminalClosed{gPendingSignal};
-  if (gStopAsked != 0) stopUntilContinued();
-  if (gResized != 0) {
-    gResized = 0;
-    handleResize();
-  }
+  if (int signo = endingSignal(); signo != 0) throw TerminalClosed{signo};
+  if (signals_->takeStop()) stopUntilContinued();
+  if (signals_->takeResize()) handleResize();
   takeArrivedInput();
   decoder_->advance(clock_.now());
   collectKeys();
@@ -420,7 +362,14 @@ std::optional<std::string> CursesTerminal::nextKey() {
 // Keys leave the decoder as soon as they are whole, and are logged then.
 void CursesTerminal::collectKeys() {
   while (decoder_->hasKey()) {
-    arrived_.push_back(decoder_->takeKey().text);
+    std::string key = decoder_->takeKey().text;
+    // While the screen cannot be seen a key would act unseen: refused, with
+    // the reject sound, and never journaled.
+    if (tooSmall_) {
+      bell();
+      continue;
+    }
+    arrived_.push_back(std::move(key));
     logKey(arrived_.back());
   }
   // Answers to requests are no keys: never logged, never taken as typed.
@@ -455,7 +404,7 @@ void CursesTerminal::takeArrivedInput() {
 // Waits (-1: without limit) until the input or the signal pipe has
 // something, never spinning. What arrived is read by the caller.
 void CursesTerminal::waitForInput(int timeoutMilliseconds) {
-  pollfd fds[2] = {{inFd_, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
+  pollfd fds[2] = {{inFd_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
   if (poll(fds, 2, timeoutMilliseconds) < 0 && errno != EINTR) throw TerminalClosed{0};
 }
 

@@ -1,9 +1,9 @@
 // The real terminal, through ncurses: shows the screen model at the top-left,
 // reads the bytes typed as they arrive and has them decoded into key texts,
 // rings the bell. Raw input, so Ctrl-C is
-// a key; SIGTERM, SIGHUP and SIGINT from outside end a key wait with
-// TerminalClosed; SIGTSTP gives the terminal back until the program is
-// continued. Only one may exist at a time (it owns the signal handlers).
+// a key; SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside end a key wait
+// with TerminalClosed; SIGTSTP gives the terminal back until the program is
+// continued. Only one may exist at a time (it holds the SignalCatcher).
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "system/clock.h"
+#include "system/signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_backend.h"
 
@@ -78,6 +79,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   int inFd_;
   int outFd_;
   MonotonicClock& clock_ = systemMonotonicClock();  // when keys arrive, how long to wait
+  std::optional<SignalCatcher> signals_;  // while the terminal is ours
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   ::screen* curses_ = nullptr;
@@ -92,6 +94,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // again. Cleared whenever the terminal's picture cannot be trusted.
   std::array<std::string, 25> drawnRows_;
   bool drawnRowsValid_ = false;
+  bool tooSmall_ = false;  // "Terminal too small" is shown instead of the screen
   std::unique_ptr<KeySequences> sequences_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<std::string> arrived_;  // decoded keys, in the order they came

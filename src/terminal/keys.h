@@ -37,13 +37,12 @@ inline constexpr unsigned char kCtrlHome = 0x77;
 inline constexpr unsigned char kF11 = 0x85;
 inline constexpr unsigned char kF12 = 0x86;
 inline constexpr unsigned char kOther = 0xFF;    // any other key without a character
-// Ctrl-Z and Ctrl-Y as the journaled terminal hands them on: taking back an
-// answer and giving it back. They are codes of their own, so that a Ctrl-Z
-// journaled before it meant anything replays as the plain control character.
-inline constexpr unsigned char kUndo = 0xF1;
-inline constexpr unsigned char kRedo = 0xF2;
+// Not a key: what a layer below hands on in place of a key it took and
+// refused (Ctrl-Z with nothing to take back, say). The console answers it
+// with the reject sound; it is never journaled.
+inline constexpr unsigned char kRefused = 0xF0;
 
-inline bool isUndo(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kUndo; }
-inline bool isRedo(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRedo; }
+inline std::string refused() { return special(kRefused); }
+inline bool isRefused(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRefused; }
 
 }  // namespace tarnwick::keys

@@ -32,20 +32,26 @@ class TerminalBackend {
   virtual void pause(double seconds) = 0;
   // Starts an audible signal and returns at once.
   virtual void bell() = 0;
+  // False while what the program does is neither seen nor heard (a replay):
+  // a bell then rings nowhere, and no later tone may wait for it.
+  virtual bool heard() const { return true; }
 
   // Answers can be taken back where the terminal keeps their history (see
   // replay/undoable_terminal.h); a plain terminal keeps none.
   // A question is asked for the first time; `lineEntry` for a typed one.
   virtual void questionAsked(bool lineEntry) { (void)lineEntry; }
-  // Ctrl-Z and Ctrl-Y: take back the last answer, or give back the one last
-  // taken back. Either throws to rebuild the program as it was then, or
-  // returns false when there is nothing to take or give back.
-  virtual bool takeBack() { return false; }
-  virtual bool giveBack() { return false; }
   // The program's flow could be entered again here with its state as it
   // stands (see startBattle), so that an answer taken back can start from
   // a copy of that state rather than from the first key.
   virtual void entryPoint() {}
+  // A key for a view aside from the battle, which changes nothing: it is
+  // journaled like any other but answers nothing, so that taking answers
+  // back and giving them back never sees it.
+  virtual std::string waitAsideKey() { return waitKey(); }
+  virtual std::string pollAsideKey() { return pollKey(); }
+  // The next key comes from a replay (a resume, or answers built again),
+  // so nothing shown before it will be seen.
+  virtual bool replayedKeyNext() const { return false; }
 
   // Where decoded keys are logged (null: nowhere).
   void setKeyLog(KeyLog* log) { keyLog_ = log; }

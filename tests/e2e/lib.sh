@@ -21,7 +21,8 @@
 #
 # Before start_program: E2E_STDIN=FILE feeds the program's stdin from FILE;
 # E2E_TERM=NAME sets the terminal type inside tmux;
-# E2E_ALT_SCREEN=off keeps its screen visible after it has ended.
+# E2E_ALT_SCREEN=off keeps its screen visible after it has ended;
+# E2E_STDERR=screen leaves its stderr on the terminal instead of a file.
 
 set -u
 
@@ -116,10 +117,12 @@ start_program() {
   for a in "$@"; do args+=" $(printf '%q' "$a")"; done
   local input=""
   if [ -n "${E2E_STDIN:-}" ]; then input="<$(printf '%q' "$E2E_STDIN")"; fi
+  local errors="2>stderr"
+  if [ "${E2E_STDERR:-}" == screen ]; then errors=""; fi
   cat >"$RUN_DIR/wrap.sh" <<WRAP
 cd $(printf '%q' "$RUN_DIR") || exit 1
 stty -g >before 2>&1
-bash -c 'echo \$\$ >pid; exec "\$@"' tarnwick $(printf '%q' "$TARNWICK")$args $input 2>stderr
+bash -c 'echo \$\$ >pid; exec "\$@"' tarnwick $(printf '%q' "$TARNWICK")$args $input $errors
 rc=\$?
 stty -g >after 2>&1
 echo \$rc >status.tmp && mv status.tmp status

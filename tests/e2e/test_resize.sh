@@ -100,12 +100,17 @@ battle() {
   send_keys d
   check "attacker question" wait_last "Attacker is [1 or 2]"
   if [ "$RESIZING" -eq 1 ]; then
-    # Keys typed while the notice is shown are taken as they come.
+    # Keys typed while the notice is shown would act unseen: each is refused
+    # with the reject sound, and the question is still there once enlarged.
     resize 39 24
     check "attacker question: the notice" wait_for "$TOO_SMALL"
+    capture_output
     send_keys 2 b
+    check "keys typed while too small: a reject sound each" wait_bells 2
     resize "$WIDTH" 24
-    check "keys typed while too small were taken" wait_for "Are attackers using favored weapon? (Y/"
+    check "keys typed while too small were refused" wait_last "Attacker is [1 or 2]"
+    send_keys 2 b
+    check "weapon question" wait_for "Are attackers using favored weapon? (Y/"
   else
     send_keys 2 b
     check "weapon question" wait_for "Are attackers using favored weapon? (Y/"

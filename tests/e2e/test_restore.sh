@@ -109,9 +109,15 @@ send_keys d 1 u y
 check "results prompt" wait_last "Strike any key for results..."
 send_keys x
 check "end question" wait_row 15 "$END_QUESTION"
-# The end itself while the window is too small.
+# The end asked for while the window is too small is refused, unseen as
+# the question is; once enlarged, it ends.
 resize 60 10
 check "end question: too small" wait_for "Terminal too small:"
+capture_output
+send_keys e
+check "end question: E refused while too small" wait_bells 1
+resize 80 24
+check "end question: back" wait_row 15 "$END_QUESTION"
 send_keys e
 expect_eq "normal end after resizes: exit status" "$(wait_exit)" 0
 expect_eq "normal end after resizes: nothing on stderr" "$(stderr_text)" ""
@@ -131,6 +137,44 @@ for signal in TERM HUP; do
   expect_eq "SIG$signal with a lingering record command: exit status" "$(wait_exit 10)" \
     $((128 + $(kill -l "$signal")))
   fully_restored "SIG$signal with a lingering record command"
+done
+
+# ------------------------- after "E", a record command that is slow to finish
+# Once the terminal is back the program says what it waits for. Ctrl-C
+# stops the wait and leaves the battle resumable; a command that finishes
+# ends the run as usual.
+WAITING="tarnwick: waiting for the record command to finish"$'\n'"tarnwick: Ctrl-C stops waiting; the battle can then be resumed"
+for how in stopped finished; do
+  JOURNALS=$E2E_ROOT/slow-command-$how
+  if [ $how == stopped ]; then linger=600; else linger=1; fi
+  start_program 80 24 --journal-dir "$JOURNALS" --time 12:34:56 \
+    --printer-command "cat >/dev/null; exec sleep $linger"
+  check "slow command ($how): title" wait_for "Tarnwick"
+  send_keys z y
+  check "slow command ($how): name prompt" wait_row 4 "$NAME1"
+  set_up 100 80
+  send_keys d 1 u y
+  check "slow command ($how): results prompt" wait_last "Strike any key for results..."
+  send_keys x
+  check "slow command ($how): end question" wait_row 15 "$END_QUESTION"
+  send_keys e
+  check "slow command ($how): says what it waits for" poll_until 5 0.05 '[ "$(stderr_text)" == "$WAITING" ]'
+  expect_eq "slow command ($how): caret shown while it waits" "$(cursor_visible)" 1
+  expect_eq "slow command ($how): normal screen while it waits" "$(alternate_on)" 0
+  if [ $how == stopped ]; then
+    send_keys C-c
+    expect_eq "slow command stopped: exit status" "$(wait_exit)" 130
+    expect_eq "slow command stopped: stderr" "$(stderr_text)" \
+      "$WAITING"$'\n'"tarnwick: stopped waiting for the record command; the battle can be resumed"
+    check "slow command stopped: the battle can be resumed" \
+      bash -c '"$0" --list --journal-dir "$1" | grep -q "North"' "$TARNWICK" "$JOURNALS"
+  else
+    expect_eq "slow command finished: exit status" "$(wait_exit)" 0
+    expect_eq "slow command finished: stderr" "$(stderr_text)" "$WAITING"
+    check "slow command finished: nothing left to resume" \
+      bash -c '! "$0" --list --journal-dir "$1" | grep -q "North"' "$TARNWICK" "$JOURNALS"
+  fi
+  fully_restored "slow command ($how)"
 done
 
 finish

@@ -1,22 +1,26 @@
 // The whole program on in-memory devices, put together as main does it
 // (journaled terminal, clock and record, and the layer that takes answers
-// back), fed an arbitrary key stream in which Ctrl-Z (0x1A) and Ctrl-Y
-// (0x19) take back and give back answers. At every key it waits for, the
+// back, and the outlook), fed an arbitrary key stream in which Ctrl-Z
+// (0x1A) and Ctrl-Y (0x19) take back and give back answers and Ctrl-O
+// (0x0F) opens the view that changes nothing. At every key it waits for, the
 // battle state must keep its invariants: four upper-case unit letters once
 // both sides are set up, whole strengths after a summary, exactly one
 // exchange flag after the first exchange, and nothing sent to the printer
 // in a run that never asked for a record.
 //
 // A run is a pure function of the answers that stand: the same program
-// given only those keys, on the plain driver with no undo layer, must end
-// with the same state (to the bit), generator, screen and caret, and, for a
-// record file (cut back when answers are withdrawn), the same record.
+// given only those keys, on the plain driver with no undo layer and no
+// view, must end with the same state (to the bit), generator, screen and
+// caret (unless the view is still open), and, for a record file (cut back
+// when answers are withdrawn), the same record. The view's keys are no
+// answers, so this holds with view sessions anywhere in the stream.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "replay/journaled_terminal.h"
 #include "replay/undoable_terminal.h"
 #include "battle/battle_driver.h"
+#include "outlook/outlook_view.h"
 #include "program/undoable_battle.h"
 #include "support/random_battle.h"
 #include "support/test_battle.h"
@@ -56,6 +61,11 @@ class CheckingBackend : public tarnwick::testing::FakeBackend {
     check();
     return FakeBackend::waitKey();
   }
+  void show(const tarnwick::Screen& screen, Caret caret) override {
+    shown = &screen;
+    FakeBackend::show(screen, caret);
+  }
+  const tarnwick::Screen* shown = nullptr;
 
  private:
   void check() {
@@ -84,6 +94,41 @@ struct Outcome {
   int row = 0, column = 0;
   Caret caret = Caret::Hidden;
   bool ended = false;
+  bool viewOpen = false;  // cut off with the view showing: its caret, not the battle's
+};
+
+// Figures at no cost: what is looked at here is what the view leaves alone.
+class QuickArithmetic : public tarnwick::ViewArithmetic {
+ public:
+  class Runs : public tarnwick::HeadingRuns {
+   public:
+    bool step(int) override { return ++steps_ >= 3; }
+    bool done() const override { return steps_ >= 3; }
+    tarnwick::ContinuationFigures figures() const override {
+      tarnwick::ContinuationFigures f;
+      f.runsDone = steps_;
+      f.runsWanted = 3;
+      return f;
+    }
+
+   private:
+    int steps_ = 0;
+  };
+  tarnwick::CasualtyLaw nextExchange(const BattleState& start, const tarnwick::ExchangeAnswers& answers) override {
+    tarnwick::CasualtyLaw law;
+    law.kind = answers.kind;
+    for (int s = 1; s <= 2; ++s)
+      law.sides[s].points.push_back({0.0f, start.side(s).strength, 1.0});
+    return law;
+  }
+  std::unique_ptr<tarnwick::HeadingRuns> heading(const tarnwick::ContinuationInputs&) override {
+    return std::make_unique<Runs>();
+  }
+  tarnwick::BattleLuck luck(const std::vector<tarnwick::FoughtExchange>& fought) override {
+    tarnwick::BattleLuck l;
+    l.exchanges.resize(fought.size());
+    return l;
+  }
 };
 
 // Ends a run the way the program ends: out of keys (the user is still
@@ -128,10 +173,15 @@ Outcome playUndoable(const std::vector<std::string>& keys, int width, bool file,
   JournaledTerminal terminal(backend, nullptr, {}, &record);
   UndoableTerminal undoable(terminal, &record);
   UndoableBattle battle(undoable, journaledClock, record, width);
+  QuickArithmetic arithmetic;
+  OutlookView view(battle.console(), arithmetic);
+  battle.setAside(&view);
   backend.watch(battle.state());
   bool ended = playToEnd([&] { battle.play(); });
   standing = undoable.standingKeys();
-  return outcomeOf(battle.state(), battle.console(), battle.random(), backend, device.bytes, ended);
+  Outcome o = outcomeOf(battle.state(), battle.console(), battle.random(), backend, device.bytes, ended);
+  o.viewOpen = backend.shown != &battle.console().screen();
+  return o;
 }
 
 // The plain console and battle driver, with nothing to take back.
@@ -147,7 +197,7 @@ Outcome playPlain(const std::vector<std::string>& keys, int width, bool file) {
   Console console(backend, clock, width);
   Printer printer(device);
   RandomGenerator random;
-  Battle battle{state, console, printer, random, clock};
+  Battle battle{state, console, printer, random, clock, nullptr};
   bool ended = playToEnd([&] { startBattle(battle); });
   return outcomeOf(state, console, random, backend, device.bytes, ended);
 }
@@ -182,8 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mustEqual("state", undone.state, plain.state);
   mustEqual("screen", undone.screen, plain.screen);
   if (file) mustEqual("record file", undone.record, plain.record);
-  if (undone.seed != plain.seed || undone.row != plain.row || undone.column != plain.column ||
-      undone.caret != plain.caret || undone.ended != plain.ended) {
+  const bool caretDiffers =
+      !undone.viewOpen && (undone.row != plain.row || undone.column != plain.column || undone.caret != plain.caret);
+  if (undone.seed != plain.seed || caretDiffers || undone.ended != plain.ended) {
     std::fprintf(stderr, "seed %u/%u caret %d,%d,%d/%d,%d,%d ended %d/%d\n", undone.seed, plain.seed, undone.row,
                  undone.column, static_cast<int>(undone.caret), plain.row, plain.column, static_cast<int>(plain.caret),
                  undone.ended, plain.ended);

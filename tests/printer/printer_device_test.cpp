@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "printer/printer_device.h"
 #include "support/stepping_monotonic_clock.h"
 #include "system/fault.h"
+#include "system/signals.h"
 
 namespace tarnwick {
 namespace {
@@ -369,6 +372,72 @@ TEST_F(PrinterDeviceTest, CommandThatFailsAfterReadingEverythingIsReportedAtClos
   CommandPrinterDevice missing("cat > /dev/null; tarnwick-no-such-command");
   EXPECT_EQ(faultOf(missing), std::nullopt);
   EXPECT_EQ(faultOnClose(missing), FaultKind::DeviceUnavailable);
+}
+
+// The signal that ended `wait`, 0 when it ended otherwise; SIGTERM is sent
+// from another thread as soon as it runs, to land before or during the wait.
+int signalEnding(const std::function<void()>& wait) {
+  SignalCatcher catcher(SignalCatcher::Share::Ends);
+  std::thread sender([] { kill(getpid(), SIGTERM); });
+  int signo = 0;
+  try {
+    wait();
+  } catch (const TerminalClosed& closed) {
+    signo = closed.signal;
+  } catch (const Fault&) {
+  }
+  sender.join();
+  return signo;
+}
+
+TEST_F(PrinterDeviceTest, ASignalToEndStopsEveryWaitOfTheDestinationAtOnce) {
+  // Each would otherwise wait for half a minute, or without limit.
+  constexpr double kLong = 30;
+  fs::path unread = path("unread-fifo");
+  ASSERT_EQ(mkfifo(unread.c_str(), 0666), 0);
+  FilePrinterDevice noReader(unread.string(), kLong);
+  EXPECT_EQ(signalEnding([&] { noReader.send('x'); }), SIGTERM) << "a named pipe nobody opens";
+
+  fs::path full = path("full-fifo");
+  ASSERT_EQ(mkfifo(full.c_str(), 0666), 0);
+  int reader = ::open(full.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FilePrinterDevice neverReads(full.string(), kLong);
+  EXPECT_EQ(signalEnding([&] {
+              for (size_t i = 0; i < kSendLimit; ++i) neverReads.send('x');
+            }),
+            SIGTERM)
+      << "a named pipe whose reader never reads";
+  ::close(reader);
+
+  // The command lingers until the test lets it go.
+  fs::path go = path("go");
+  CommandPrinterDevice lingering("cat >/dev/null; until [ -e " + go.string() + " ]; do sleep 0.01; done", kLong);
+  EXPECT_EQ(faultOf(lingering), std::nullopt);
+  EXPECT_EQ(signalEnding([&] { lingering.close(); }), SIGTERM) << "a command that does not finish";
+  std::ofstream(go.string()).put('x');  // the command ends, and is waited for at last
+  EXPECT_EQ(faultOnClose(lingering), std::nullopt);
+}
+
+TEST_F(PrinterDeviceTest, TheEndOfACommandIsAwaitedWithoutSpinningAndALongWaitIsToldOnce) {
+  CommandPrinterDevice slow("cat >/dev/null; sleep 0.5");
+  int told = 0;
+  slow.onLongClose(0.05, [&] { ++told; });
+  EXPECT_EQ(faultOf(slow), std::nullopt);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(faultOnClose(slow), std::nullopt);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(told, 1);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  double used = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+  EXPECT_LT(used, 0.25) << "the half-second wait for the command kept the processor busy";
+
+  CommandPrinterDevice quick("cat >/dev/null");
+  quick.onLongClose(5, [&] { ++told; });
+  EXPECT_EQ(faultOf(quick), std::nullopt);
+  EXPECT_EQ(faultOnClose(quick), std::nullopt);
+  EXPECT_EQ(told, 1) << "a command that finishes in time is not waited for aloud";
 }
 
 }  // namespace

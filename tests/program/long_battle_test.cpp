@@ -62,7 +62,7 @@ class ExchangeByExchangeBackend : public FakeBackend {
 
 // The program's whole run on in-memory devices, with no printed record.
 struct LongBattle {
-  LongBattle() : backend(&clock), console(backend, clock), printer(device), battle{state, console, printer, random, clock} {}
+  LongBattle() : backend(&clock), console(backend, clock), printer(device), battle{state, console, printer, random, clock, nullptr} {}
 
   // Runs the driver to its end ("E"); false if the keys ran out first.
   bool run() {

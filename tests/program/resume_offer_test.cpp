@@ -27,6 +27,7 @@
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
 #include "support/fake_terminal.h"
+#include "journal/journal_commands.h"
 #include "terminal/keys.h"
 #include "terminal/screen.h"
 
@@ -37,15 +38,17 @@ using testing::FakeBackend;
 using testing::FakeClock;
 namespace fs = std::filesystem;
 
-// Each character one key; '\r' is Enter, and Ctrl-Z and Ctrl-Y are the
-// undo and redo the journal gives back for them.
+// Each character one key; '\r' is Enter, and Ctrl-Z, Ctrl-Y and Ctrl-O are
+// the undo, redo and outlook the journal gives back for them.
 std::vector<std::string> keysOf(const std::string& typed) {
   std::vector<std::string> out;
   for (char c : typed) {
     if (c == keys::kCtrlZ) {
-      out.push_back(keys::special(keys::kUndo));
+      out.push_back(keys::special(commands::kUndo));
     } else if (c == keys::kCtrlY) {
-      out.push_back(keys::special(keys::kRedo));
+      out.push_back(keys::special(commands::kRedo));
+    } else if (c == commands::kCtrlO) {
+      out.push_back(keys::special(commands::kOutlook));
     } else {
       out.emplace_back(1, c);
     }
@@ -93,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {true, true}, 1},
                       SoFarCase{"ANameTakenBackAndGivenBack", " nRed Army\r\x1a\x19", {"Red Army", ""},
                                 {true, false}, 0},
-                      SoFarCase{"ANameTakenBack", " nRed Army\r1\x1a\x1a", {"", ""}, {false, false}, 0}));
+                      SoFarCase{"ANameTakenBack", " nRed Army\r1\x1a\x1a", {"", ""}, {false, false}, 0},
+                      // The outlook's keys are its own, not the battle's, cut off with it open or not.
+                      // Taken for the battle's, the first session would fight an exchange.
+                      SoFarCase{"OutlookSessions", kSetUp + "\x0f" "d1uy\r" "x" "d1uy\r" "\x1b" "d1uy\r" "\x0f" "a2by\x0f" "\x0f" "+l",
+                                {"Red Army", "Blue"}, {true, true}, 2}));
 
 // A terminal that keeps what it was last shown, row by row. Its `keys` are
 // pending from the start; the `later` ones arrive once the program waits.

@@ -68,7 +68,7 @@ struct ProgramRun {
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     Console console(terminal, journaledClock);
     Printer printer(record);
-    Battle battle{state, console, printer, random, journaledClock};
+    Battle battle{state, console, printer, random, journaledClock, nullptr};
     try {
       startBattle(battle);
       // As the program ends: a replay that its own keys ended delivers

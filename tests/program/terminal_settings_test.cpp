@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +78,9 @@ class ProgramOnPty {
       if (tty < 0) _exit(120);
       pid_t program = fork();
       if (program == 0) {
+        // SIGQUIT ends it with a core dump where allowed: none here.
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         setpgid(0, 0);
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(tty, getpid());
@@ -208,6 +212,18 @@ std::string lastCaretShape(const std::string& output, size_t from = 0) {
   return shapes.empty() ? "none" : shapes.back();
 }
 
+// What follows the last caret shape `shape` that could change blinking
+// again: another shape, or xterm's blink mode 12 (its cnorm, "\e[?12l\e[?25h",
+// turns blinking off). "" when nothing does; "no shape" when it never came.
+std::string blinkChangeAfterLast(const std::string& output, const std::string& shape, size_t from = 0) {
+  size_t at = output.rfind("\x1b[" + shape + " q");
+  if (at == std::string::npos || at < from) return "no shape";
+  std::string after = output.substr(at + shape.size() + 4);
+  if (!caretShapes(after).empty()) return "a shape";
+  if (after.find("\x1b[?12") != std::string::npos) return "mode 12";
+  return "";
+}
+
 // What was done with mode 1036, in order: "s", "h" and "r" for save, set
 // and restore.
 std::string altModeSteps(const std::string& output, size_t from = 0) {
@@ -237,6 +253,7 @@ const WayOut kWaysOut[] = {
     {"Overflow", "xnNorth\r1E38\ricymSouth\r10\rccnud1uyx", 0, 1},
     {"Sigterm", kToNameEntry, SIGTERM, 143},
     {"Sighup", kToNameEntry, SIGHUP, 129},
+    {"Sigquit", kToNameEntry, SIGQUIT, 131},
 };
 
 // Runs the program to the way out; `answer` is the terminal's answer to
@@ -257,6 +274,7 @@ TEST_P(WaysOut, GiveBackTheShapeTheTerminalAnswered) {
   ProgramOnPty program("xterm-256color", kArgs);
   runToTheEnd(program, GetParam(), kBlinkingBar);
   EXPECT_EQ(lastCaretShape(program.output()), "5");
+  EXPECT_EQ(blinkChangeAfterLast(program.output(), "5"), "") << "the bar would not blink";
   EXPECT_EQ(altModeSteps(program.output()), "shr");
 }
 
@@ -335,6 +353,7 @@ TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) 
   EXPECT_TRUE(program.waitForOutput("\x1b[?1036r", mark));
   EXPECT_EQ(altModeSteps(program.output(), mark), "r");
   EXPECT_EQ(lastCaretShape(program.output(), mark), "5");
+  EXPECT_EQ(blinkChangeAfterLast(program.output(), "5", mark), "");
   EXPECT_FALSE(program.raw()) << "the terminal's modes were not given back";
 
   mark = program.output().size();
@@ -352,6 +371,7 @@ TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) 
   EXPECT_EQ(program.waitExit(), 130);
   EXPECT_EQ(altModeSteps(program.output()), "shrshr");
   EXPECT_EQ(lastCaretShape(program.output()), "5");
+  EXPECT_EQ(blinkChangeAfterLast(program.output(), "5"), "");
 }
 
 }  // namespace

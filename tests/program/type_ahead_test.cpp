@@ -232,7 +232,7 @@ class ScriptBackend : public testing::FakeBackend {
 struct ScriptRun {
   ScriptRun(const KeyScript& script, bool paced)
       : backend(&clock, script, paced), console(backend, clock, 80), printer(device),
-        battle{state, console, printer, random, clock} {
+        battle{state, console, printer, random, clock, nullptr} {
     backend.console = &console;
   }
   // Runs the driver until the keys run out, which they do at the last end

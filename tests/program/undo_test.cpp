@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "journal/journal_commands.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "replay/journaled_clock.h"
@@ -55,6 +56,7 @@ Keys slice(const Keys& keys, size_t from, size_t to) { return Keys(keys.begin() 
 
 struct Outcome {
   std::string state, screen, record;
+  std::string history;  // the exchanges fought, as the outlook reads them
   uint32_t seed = 0;
   int row = 0, column = 0;
   Caret caret = Caret::Hidden;
@@ -64,13 +66,14 @@ struct Outcome {
   size_t restored = 0;  // rebuilds that started from a checkpoint
 
   bool operator==(const Outcome& o) const {
-    return state == o.state && screen == o.screen && record == o.record && seed == o.seed && row == o.row &&
+    return state == o.state && screen == o.screen && record == o.record && history == o.history && seed == o.seed &&
+           row == o.row &&
            column == o.column && caret == o.caret && ended == o.ended;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "state " << o.state << "\nscreen\n" << o.screen << "record\n" << o.record << "\nseed " << o.seed
+  return os << "state " << o.state << "\nhistory\n" << o.history << "screen\n" << o.screen << "record\n" << o.record << "\nseed " << o.seed
             << " caret " << o.row << ',' << o.column << ' ' << static_cast<int>(o.caret) << " ended " << o.ended;
 }
 
@@ -120,6 +123,11 @@ struct ProgramRun {
     } catch (const KeysExhausted&) {
     }
     o.state = dump(battle.state());
+    std::ostringstream history;
+    for (const FoughtExchange& f : battle.history().foughtSoFar())
+      history << dump(f.before) << static_cast<int>(f.answers.kind) << ' ' << f.outcome.remaining(1) << ' '
+              << f.outcome.remaining(2) << '\n';
+    o.history = history.str();
     std::ostringstream screen;
     for (int r = 1; r <= Screen::kRows; ++r) screen << battle.console().screen().rowText(r) << '\n';
     o.screen = screen.str();
@@ -484,7 +492,7 @@ Keys withTakingBack(const Keys& keys, unsigned seed) {
 Keys journaled(const Keys& keys) {
   Keys out;
   for (const std::string& k : keys)
-    out.push_back(k == kUndo ? keys::special(keys::kUndo) : k == kRedo ? keys::special(keys::kRedo) : k);
+    out.push_back(commands::commandOf(k));
   return out;
 }
 

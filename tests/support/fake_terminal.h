@@ -64,9 +64,11 @@ class FakeBackend : public TerminalBackend {
     if (clock_) clock_->sleepUntil(clock_->now() + seconds);
   }
   void bell() override { bellTimes.push_back(clock_ ? clock_->now() : 0.0); }
+  bool heard() const override { return audible; }
 
   std::deque<std::string> keys;
   std::vector<double> bellTimes;
+  bool audible = true;  // false: as in a replay, nothing is heard
   int pauses = 0;  // counted, not listed: a long battle pauses without end
   double pausedSeconds = 0;
   int shows = 0;

@@ -257,7 +257,7 @@ TEST_F(PtyTerminalTest, LostTerminalEndsKeyReading) {
 TEST_F(PtyTerminalTest, RestorePutsTheSignalHandlersBack) {
   terminal_->restore();
   terminal_->restore();  // a second time does nothing
-  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP}) {
+  for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP}) {
     struct sigaction now {};
     ASSERT_EQ(sigaction(signo, nullptr, &now), 0);
     EXPECT_EQ(now.sa_handler, SIG_DFL) << signo;
@@ -284,6 +284,52 @@ TEST_F(PtyTerminalTest, ShowsTheModelAndRedrawsItAfterAResize) {
   ASSERT_EQ(raise(SIGWINCH), 0);
   EXPECT_EQ(terminal_->pollKey(), "");
   EXPECT_TRUE(waitForOutput("Tarnwick", mark));
+}
+
+TEST_F(PtyTerminalTest, KeysTypedWhileTheScreenIsTooSmallAreRefusedWithTheRejectSound) {
+  struct Log : KeyLog {
+    std::vector<std::string> keys;
+    void keyDecoded(const std::string& key) override { keys.push_back(key); }
+  } log;
+  terminal_->setKeyLog(&log);
+  Screen screen(80);
+  for (char c : std::string("Tarnwick")) screen.put(c);
+  terminal_->show(screen, Caret::Hidden);
+  ASSERT_TRUE(waitForOutput("Tarnwick", 0));
+  std::string bell = capability("bel");
+  ASSERT_FALSE(bell.empty());
+
+  setSize(20, 80);
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  EXPECT_EQ(terminal_->pollKey(), "");
+  ASSERT_TRUE(waitForOutput("Terminal too small:", 0));
+  size_t mark = outputSize();
+  send("xyz");
+  // The terminal reads what arrived whenever it is asked for a key.
+  size_t bells = 0;
+  for (int i = 0; i < 500 && bells < 3; ++i) {
+    EXPECT_EQ(terminal_->pollKey(), "") << "a key acted while the screen could not be seen";
+    std::string out = outputFrom(mark);
+    bells = 0;
+    for (size_t at = out.find(bell); at != std::string::npos; at = out.find(bell, at + bell.size())) ++bells;
+    if (bells < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(bells, 3u) << "a reject sound for each key";
+  mark = outputSize();
+
+  setSize(25, 80);
+  ASSERT_EQ(raise(SIGWINCH), 0);
+  EXPECT_EQ(terminal_->pollKey(), "") << "a refused key came through after the resize";
+  ASSERT_TRUE(waitForOutput("Tarnwick", mark));
+  send("q");
+  std::string key;
+  for (int i = 0; i < 500 && key.empty(); ++i) {
+    key = terminal_->pollKey();
+    if (key.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(key, "q");
+  EXPECT_EQ(log.keys, std::vector<std::string>{"q"}) << "refused keys are never journaled";
+  terminal_->setKeyLog(nullptr);
 }
 
 TEST_F(PtyTerminalTest, WithoutCursorStylesTheBlockCaretGoesThroughTheNormalCaret) {

@@ -1,0 +1,92 @@
+// The outlook's arithmetic, timed in process on one core: the first frame's
+// exact law of the next exchange, and continuations by Monte-Carlo.
+//
+//   first frame   exactNextExchange for the exchange in hand: both sides'
+//                 laws, median of 50, against 5 ms
+//   100k x 20     100,000 continuations of 20 exchanges that never stop
+//                 early (neither side can fall), against 150 ms
+//   1M            1,000,000 continuations of up to 20, against 1.5 s
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "battle/exchange.h"
+#include "outlook/casualty_law.h"
+#include "outlook/continuation.h"
+#include "statistics.h"
+
+namespace {
+
+using namespace tarnwick;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+ExchangeWork sides(float strength1, const char* code1, float strength2, const char* code2) {
+  BattleState s;
+  s.side(1).strength = strength1;
+  s.side(1).unitCode = code1;
+  s.side(2).strength = strength2;
+  s.side(2).unitCode = code2;
+  return workOf(s);
+}
+
+ExchangeAnswers answers(ExchangeKind kind) {
+  ExchangeAnswers a;
+  a.kind = kind;
+  a.distant = {1, Range::Effective, YesNo::Yes};
+  a.close = {SideAnswer::Side1, SideAnswer::Both, SideAnswer::Neither, SideAnswer::Side2};
+  return withDefaults(a);
+}
+
+void row(const std::string& what, const bench::Spread& s, double limit, const char* limitText) {
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "%.2f [%.2f-%.2f]", s.median, s.p25, s.p75);
+  std::printf("%-44s %-24s %-10s %s\n", what.c_str(), figures, limitText, s.median < limit ? "met" : "MISSED");
+}
+
+void firstFrame(const char* what, const ExchangeWork& start, ExchangeKind kind) {
+  std::vector<double> times;
+  for (int i = 0; i < 50; ++i) {
+    const Clock::time_point t = Clock::now();
+    const CasualtyLaw law = exactNextExchange(start, answers(kind));
+    times.push_back(millisecondsSince(t));
+    if (law.sides[1].points.empty() && law.sides[2].points.empty()) std::printf("(no outcomes?)\n");
+  }
+  row(std::string("first frame: ") + what, bench::spreadOf(times), 5, "< 5 ms");
+}
+
+void continuations(const char* what, int runs, double limit, const char* limitText) {
+  ContinuationInputs in;
+  // Millions a side: twenty close exchanges never bring one down.
+  in.start = sides(3000000, "ICSM", 2500000, "CCNU");
+  in.next = in.later = answers(ExchangeKind::Close);
+  in.ahead = 20;
+  in.runs = runs;
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    const Clock::time_point t = Clock::now();
+    Continuation c(in);
+    while (!c.step(5000)) {
+    }
+    times.push_back(millisecondsSince(t));
+  }
+  row(what, bench::spreadOf(times), limit, limitText);
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-44s %-24s %-10s %s\n", "outlook (in process, one core)", "ms: median [p25-p75]", "limit", "");
+  firstFrame("close, 500 against 400", sides(500, "ICSM", 400, "CCNU"), ExchangeKind::Close);
+  firstFrame("close, 5,000 against 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Close);
+  firstFrame("distant, 500 shoot at 400", sides(500, "ICSM", 400, "CCNU"), ExchangeKind::Distant);
+  firstFrame("distant, 5,000 shoot at 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Distant);
+  continuations("100,000 continuations x 20 exchanges", 100000, 150, "< 150 ms");
+  continuations("1,000,000 continuations x 20 exchanges", 1000000, 1500, "< 1.5 s");
+  return 0;
+}

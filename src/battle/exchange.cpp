@@ -1,0 +1,114 @@
+#include "battle/exchange.h"
+
+#include "battle/armour_and_chance.h"
+#include "battle/distant_attack.h"
+#include "battle/frontage.h"
+#include "battle/matchup.h"
+#include "battle/summary.h"
+
+namespace tarnwick {
+
+namespace {
+
+SideAnswer orNeither(SideAnswer a) { return a == SideAnswer::Unanswered ? SideAnswer::Neither : a; }
+
+}  // namespace
+
+ExchangeAnswers withDefaults(ExchangeAnswers a) {
+  if (a.distant.attacker != 1 && a.distant.attacker != 2) a.distant.attacker = 1;
+  if (a.distant.range == Range::Unanswered) a.distant.range = Range::Effective;
+  if (a.distant.favouredWeapon == YesNo::Unanswered) a.distant.favouredWeapon = YesNo::No;
+  a.close.longSpear = orNeither(a.close.longSpear);
+  a.close.charge = orNeither(a.close.charge);
+  a.close.general = orNeither(a.close.general);
+  a.close.rear = orNeither(a.close.rear);
+  return a;
+}
+
+std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& given, const Draws& draws) {
+  const ExchangeAnswers answers = withDefaults(given);
+  try {
+    if (answers.kind == ExchangeKind::Distant) {
+      w.attackKind = 10;
+      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+      engageAllTroops(w);
+      distantPercent(w, answers.distant);
+      distantChance(w, draws.r[0]);
+    } else {
+      w.attackKind = 100;
+      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+      countSubMelee(w);
+      setColumn(w, 1);
+      setColumn(w, 2);
+      engageColumns(w);
+      closeBlock(w, answers.close);
+      armourAndChance(w, draws);
+    }
+    settleCasualties(w);
+  } catch (const Fault& fault) {
+    return ExchangeFault{fault.kind()};
+  }
+  return std::nullopt;
+}
+
+ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswers& answers, const Draws& draws) {
+  ExchangeOutcome out;
+  out.after = before;
+  out.fault = resolveInPlace(out.after, answers, draws);
+  return out;
+}
+
+ExchangeOutcome resolveExchange(const BattleState& before, const ExchangeAnswers& answers, const Draws& draws) {
+  return resolveExchange(workOf(before), answers, draws);
+}
+
+std::optional<Question> nextQuestion(const ExchangeWork& before, const ExchangeAnswers& answers) {
+  if (answers.kind == ExchangeKind::Distant) {
+    const DistantAnswers& d = answers.distant;
+    if (d.attacker != 1 && d.attacker != 2) return Question::Attacker;
+    if (d.range == Range::Unanswered) return Question::Range;
+    if (d.favouredWeapon == YesNo::Unanswered) return Question::FavouredWeapon;
+    return std::nullopt;
+  }
+  // The blocks stop at the first open question on their own; the
+  // frontage's arithmetic cannot change which one that is.
+  ExchangeWork w = before;
+  w.subMeleeCount = w.subMeleeCount + 1;
+  return closeBlock(w, answers.close);
+}
+
+QuestionText questionText(Matchup matchup, Question question) {
+  switch (question) {
+    case Question::Attacker: return {"Attacker is [1 or 2]", false, false};
+    case Question::Range: return {"Is attack U)p to effective range, or B)etween effective and maximum?", false, false};
+    case Question::FavouredWeapon: return {"Are attackers using favored weapon? (Y/N)", false, false};
+    default: break;
+  }
+  switch (matchup) {
+    case Matchup::MountedVersusMounted:
+      switch (question) {
+        case Question::LongSpear: return {"Long Spear ->", true, false};
+        case Question::Charge: return {"Charge bonus ->", true, false};
+        case Question::General: return {"General with unit ->", true, false};
+        default: return {"Attacking rear ->", false, false};
+      }
+    case Matchup::MountedVersusInfantry:
+      switch (question) {
+        case Question::LongSpear: return {"Long spear ->", true, false};
+        case Question::Charge: return {"Charge ->", true, false};
+        case Question::General: return {"With general ->", true, false};
+        default: return {"Attacking rear ->", true, false};
+      }
+    case Matchup::InfantryVersusInfantry:
+    case Matchup::None:
+      break;
+  }
+  switch (question) {
+    case Question::LongSpear: return {"Pike or long Spear ->", true, false};
+    case Question::Charge: return {"Charge ->", true, true};
+    case Question::General: return {"General with unit ->", true, false};
+    default: return {"Attacking rear ->", false, false};
+  }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,197 @@
+#include "outlook/continuation.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kBatch = 16;
+
+uint64_t splitMix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// FNV-1a over the inputs, field by field (never over padding).
+struct Hash {
+  uint64_t h = 0xCBF29CE484222325ull;
+  void byte(uint8_t b) { h = (h ^ b) * 0x100000001B3ull; }
+  void word(uint64_t v) {
+    for (int i = 0; i < 8; ++i) byte(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void real(float f) { word(std::bit_cast<uint32_t>(f)); }
+  void answers(const ExchangeAnswers& a) {
+    byte(static_cast<uint8_t>(a.kind));
+    word(static_cast<uint64_t>(a.distant.attacker));
+    byte(static_cast<uint8_t>(a.distant.range));
+    byte(static_cast<uint8_t>(a.distant.favouredWeapon));
+    for (SideAnswer s : {a.close.longSpear, a.close.charge, a.close.general, a.close.rear})
+      byte(static_cast<uint8_t>(s));
+  }
+};
+
+uint64_t seedOf(const ContinuationInputs& in) {
+  Hash h;
+  for (int s = 1; s <= 2; ++s) {
+    const SideWork& side = in.start.side(s);
+    h.real(side.strength);
+    h.real(side.casualties);
+    h.real(side.baseSize);
+    for (char c : side.code) h.byte(static_cast<uint8_t>(c));
+  }
+  h.real(in.start.subMeleeCount);
+  h.answers(in.next);
+  h.answers(in.later);
+  h.word(static_cast<uint64_t>(in.ahead));
+  h.byte(static_cast<uint8_t>(in.stop));
+  h.word(static_cast<uint64_t>(in.runs));
+  return h.h;
+}
+
+double shareKept(StopRule stop) {
+  switch (stop) {
+    case StopRule::Below75: return 0.75;
+    case StopRule::Below50: return 0.50;
+    case StopRule::Below25: return 0.25;
+    case StopRule::Defeat: break;
+  }
+  return 0;
+}
+
+Estimate proportion(int64_t count, int64_t n) {
+  if (n == 0) return {};
+  const double p = static_cast<double>(count) / static_cast<double>(n);
+  return {p, std::sqrt(p * (1 - p) / static_cast<double>(n))};
+}
+
+// The least value whose cumulative count reaches rank (1-based).
+int valueAtRank(const std::vector<int64_t>& counts, double rank) {
+  int64_t cumulative = 0;
+  for (std::size_t i = 1; i < counts.size(); ++i) {
+    cumulative += counts[i];
+    if (static_cast<double>(cumulative) >= rank) return static_cast<int>(i);
+  }
+  return static_cast<int>(counts.size()) - 1;
+}
+
+}  // namespace
+
+Continuation::Continuation(const ContinuationInputs& inputs) : inputs_(inputs), seed_(seedOf(inputs)) {
+  if (inputs_.ahead < 1) inputs_.ahead = 1;
+  if (inputs_.ahead > 99) inputs_.ahead = 99;
+  if (inputs_.runs < 1) inputs_.runs = 1;
+  inputs_.next = withDefaults(inputs_.next);
+  inputs_.later = withDefaults(inputs_.later);
+  for (int s = 1; s <= 2; ++s) fallsAt_[s].assign(static_cast<std::size_t>(inputs_.ahead) + 2, 0);
+}
+
+bool Continuation::step(int maxRuns) {
+  while (maxRuns > 0 && runsDone_ < inputs_.runs) {
+    const int count = std::min({maxRuns, inputs_.runs - runsDone_, kBatch});
+    runBatch(runsDone_, count);
+    runsDone_ += count;
+    maxRuns -= count;
+  }
+  return done();
+}
+
+void Continuation::runBatch(int64_t first, int count) {
+  struct Run {
+    uint64_t stream;
+    ExchangeWork w;
+    bool going = true;
+    bool fault = false;
+    std::array<bool, 3> fell{};
+    int at = 0;
+  };
+  std::array<Run, kBatch> runs;
+  for (int j = 0; j < count; ++j) {
+    Run& r = runs[j];
+    r.stream = seed_ ^ (static_cast<uint64_t>(first + j) * 0xD1B54A32D192ED03ull);
+    splitMix(r.stream);
+    r.w = inputs_.start;
+    r.at = inputs_.ahead + 1;
+  }
+  const double kept = shareKept(inputs_.stop);
+  const std::array<double, 3> floorOf{0, kept * inputs_.start.side(1).strength, kept * inputs_.start.side(2).strength};
+  for (int i = 1, going = count; i <= inputs_.ahead && going > 0; ++i) {
+    const ExchangeAnswers& answers = i == 1 ? inputs_.next : inputs_.later;
+    const int taken = drawsTaken(answers.kind);
+    for (int j = 0; j < count; ++j) {
+      Run& r = runs[j];
+      if (!r.going) continue;
+      Draws draws;
+      // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
+      for (int d = 0; d < taken; ++d) draws.r[d] = static_cast<float>(splitMix(r.stream) >> 40) * (1.0f / 16777216.0f);
+      if (resolveInPlace(r.w, answers, draws)) {
+        r.fault = true;
+        r.going = false;
+        --going;
+        continue;
+      }
+      const ExchangeWork& w = r.w;
+      if (inputs_.stop == StopRule::Defeat) {
+        // As the program's defeat: side 1 first, and only one side.
+        if (w.side(1).strength == 0)
+          r.fell[1] = true;
+        else if (w.side(2).strength == 0)
+          r.fell[2] = true;
+      } else {
+        for (int s = 1; s <= 2; ++s) r.fell[s] = w.side(s).strength < floorOf[s];
+      }
+      if (r.fell[1] || r.fell[2]) {
+        r.at = i;
+        r.going = false;
+        --going;
+      }
+    }
+  }
+  for (int j = 0; j < count; ++j) {
+    const Run& r = runs[j];
+    if (r.fault) {
+      ++faults_;
+      continue;
+    }
+    for (int s = 1; s <= 2; ++s) {
+      ++fallsAt_[s][static_cast<std::size_t>(r.fell[s] ? r.at : inputs_.ahead + 1)];
+      const double left = r.w.side(s).strength;
+      remainingSum_[s] += left;
+      remainingSquares_[s] += left * left;
+    }
+  }
+}
+
+ContinuationFigures Continuation::figures() const {
+  ContinuationFigures f;
+  f.runsDone = runsDone_;
+  f.runsWanted = inputs_.runs;
+  f.faultChance = proportion(faults_, runsDone_);
+  const int64_t settled = runsDone_ - faults_;
+  for (int s = 1; s <= 2; ++s) {
+    SideFigures& side = f.sides[s];
+    const std::vector<int64_t>& counts = fallsAt_[s];
+    const int64_t beyond = counts[static_cast<std::size_t>(inputs_.ahead + 1)];
+    side.fallChance = proportion(settled - beyond, runsDone_);
+    if (settled > 0) {
+      const double n = static_cast<double>(settled);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const double q = i == 0 ? 0.05 : i == 1 ? 0.50 : 0.95;
+        const double spread = 1.96 * std::sqrt(n * q * (1 - q));
+        side.fallAt[i].at = valueAtRank(counts, std::max(1.0, std::ceil(n * q)));
+        side.fallAt[i].low = valueAtRank(counts, std::max(1.0, std::floor(n * q - spread)));
+        side.fallAt[i].high = valueAtRank(counts, std::min(n, std::ceil(n * q + spread)));
+      }
+      const double mean = remainingSum_[s] / n;
+      const double variance = std::max(0.0, remainingSquares_[s] / n - mean * mean);
+      side.remaining = {mean, std::sqrt(variance / n)};
+    }
+  }
+  return f;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,84 @@
+// Where the battle is heading: many continuations of it, by Monte-Carlo,
+// with the answers held fixed. The runs draw from a stream of their own,
+// seeded from the inputs, and run r always gets the same draws however the
+// work is split into steps: the same inputs give the same figures.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "battle/exchange.h"
+#include "battle/exchange_answers.h"
+
+namespace tarnwick {
+
+// When a side falls and its run stops: at exactly 0 (the program's defeat,
+// side 1 first when both are), or below a share of its strength now.
+enum class StopRule : uint8_t { Defeat, Below75, Below50, Below25 };
+
+struct ContinuationInputs {
+  ExchangeWork start;       // the state the next exchange begins from
+  ExchangeAnswers next;     // the next exchange
+  ExchangeAnswers later;    // every exchange after it
+  int ahead = 20;           // exchanges at most, 1 to 99
+  StopRule stop = StopRule::Defeat;
+  int runs = 100000;        // 10,000, 100,000 or 1,000,000
+};
+
+// An estimate with its standard error.
+struct Estimate {
+  double value = 0;
+  double error = 0;
+};
+
+// A percentile of the exchange at which a side falls, counting runs in which
+// it does not fall within `ahead` as falling after it (ahead + 1, shown as
+// "beyond"), with a 95% interval from the order statistics.
+struct ExchangePercentile {
+  int at = 0;
+  int low = 0;
+  int high = 0;
+};
+
+struct SideFigures {
+  Estimate fallChance;                      // falls within `ahead`
+  std::array<ExchangePercentile, 3> fallAt;  // 5th, 50th, 95th
+  Estimate remaining;                       // strength at the stop (or after `ahead`)
+};
+
+struct ContinuationFigures {
+  int runsDone = 0;
+  int runsWanted = 0;
+  std::array<SideFigures, 3> sides;
+  Estimate faultChance;  // a run ended by an Overflow or a division by zero
+};
+
+class Continuation {
+ public:
+  explicit Continuation(const ContinuationInputs& inputs);
+
+  // Does up to maxRuns more runs; true once all are done.
+  bool step(int maxRuns);
+  bool done() const { return runsDone_ == inputs_.runs; }
+  ContinuationFigures figures() const;
+  const ContinuationInputs& inputs() const { return inputs_; }
+
+ private:
+  // Runs first .. first + count - 1 side by side, exchange by exchange:
+  // independent runs interleaved keep the processor busy while each waits
+  // on its own chain of divisions.
+  void runBatch(int64_t first, int count);
+
+  ContinuationInputs inputs_;
+  uint64_t seed_;
+  int runsDone_ = 0;
+  int64_t faults_ = 0;
+  // Per side: falls at exchange i (1..ahead); slot ahead + 1 for "not
+  // within"; sums of the remaining strength and its square.
+  std::array<std::vector<int64_t>, 3> fallsAt_;
+  std::array<double, 3> remainingSum_{};
+  std::array<double, 3> remainingSquares_{};
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,43 @@
+// The figures the outlook shows, behind one interface: the view asks for
+// them only when it will show them, so that a test can count what it asks
+// and stand in figures of its own.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "battle/exchange_answers.h"
+#include "battle/exchange_history.h"
+#include "outlook/casualty_law.h"
+#include "outlook/continuation.h"
+#include "outlook/luck.h"
+
+namespace tarnwick {
+
+// Continuations computed a step at a time.
+class HeadingRuns {
+ public:
+  virtual ~HeadingRuns() = default;
+  virtual bool step(int maxRuns) = 0;  // true once all are done
+  virtual bool done() const = 0;
+  virtual ContinuationFigures figures() const = 0;
+};
+
+class ViewArithmetic {
+ public:
+  virtual ~ViewArithmetic() = default;
+  virtual CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) = 0;
+  virtual std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) = 0;
+  virtual BattleLuck luck(const std::vector<FoughtExchange>& fought) = 0;
+};
+
+// The exact law, the continuations and the luck of outlook/.
+class OutlookArithmetic : public ViewArithmetic {
+ public:
+  CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) override;
+  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) override;
+  BattleLuck luck(const std::vector<FoughtExchange>& fought) override;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,41 @@
+// The outlook's screens, drawn into a screen model of their own: the next
+// exchange exactly, where the battle is heading, and the luck so far. At 80
+// columns the blocks stand side by side; at 40 they stack. Every line fits
+// its width, and the last row holds every key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "outlook/casualty_law.h"
+#include "outlook/continuation.h"
+#include "outlook/luck.h"
+#include "outlook/view_settings.h"
+
+namespace tarnwick {
+
+class Screen;
+
+struct ViewFrame {
+  const ViewSettings* settings = nullptr;
+  const CasualtyLaw* law = nullptr;              // the next exchange
+  const ContinuationFigures* heading = nullptr;  // so far; null before any run
+  const BattleLuck* luck = nullptr;              // when the luck pane is shown
+  const char* asking = nullptr;                  // a question asked again, or null
+};
+
+void drawView(Screen& screen, const ViewFrame& frame);
+
+// Pieces of the frame, for the tests.
+std::vector<std::string> nextExchangeBlock(const ViewSettings& v, const CasualtyLaw& law);
+std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationFigures* f);
+std::string chartTitle(const ViewSettings& v);
+// One bar a value, or neighbouring values sharing one where more than `room`.
+std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room);
+std::vector<std::string> luckBlock(const BattleLuck& luck, int rows);
+std::string keysLine(int width);
+
+// "12.3%": a probability as a percentage with one decimal.
+std::string percentText(double probability);
+
+}  // namespace tarnwick
