@@ -1,18 +1,21 @@
 #include "battle/battle_state.h"
 
-#include <cassert>
+#include <stdexcept>
 
 namespace tarnwick {
 
-SideRecord& BattleState::side(int s) {
-  assert(s == 1 || s == 2);
-  return sides[s];
+namespace {
+
+int checkedSide(int s) {
+  if (s != 1 && s != 2) throw std::invalid_argument("battle: no side " + std::to_string(s));
+  return s;
 }
 
-const SideRecord& BattleState::side(int s) const {
-  assert(s == 1 || s == 2);
-  return sides[s];
-}
+}  // namespace
+
+SideRecord& BattleState::side(int s) { return sides[checkedSide(s)]; }
+
+const SideRecord& BattleState::side(int s) const { return sides[checkedSide(s)]; }
 
 void clearBattleState(BattleState& state) { state = BattleState{}; }
 

@@ -5,11 +5,6 @@
 namespace tarnwick {
 
 float RandomGenerator::draw() {
-  if (!queued_.empty()) {
-    float v = queued_.front();
-    queued_.pop_front();
-    return v;
-  }
   // Unsigned 32-bit wrap-around keeps the low 24 bits right.
   seed_ = (seed_ * 214013u + 1744579u) & 0xFFFFFFu;
   return static_cast<float>(seed_) / 16777216.0f;  // exact: 24 bits fit the mantissa

@@ -78,24 +78,26 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
   ::localtime_r(&now, &local);
   const std::string base = folder.back() == '/' ? folder : folder + '/';
   std::string path;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  FileDescriptor fd;
+  for (int attempt = 0; !fd.valid(); ++attempt) {
     path = base + journalFileName(local, static_cast<long>(::getpid()), ++journalsMade);
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
-    if (fd < 0 && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
+    fd = FileDescriptor(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600));
+    if (!fd.valid() && (errno != EEXIST || attempt + 1 == kNameAttempts)) {
       throw JournalError(pathLead(path) + "cannot create the journal: " + std::strerror(errno));
     }
   }
-  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd));
+  const int journalFd = fd.get();
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   auto fail = [&](const std::string& line) {
     ::unlink(path.c_str());
     throw JournalError(line);
   };
   // The journal holds the names typed; the umask may have left it open to others.
-  if (::fchmod(fd, 0600) != 0) fail(pathLead(path) + "cannot create the journal: " + std::strerror(errno));
+  if (::fchmod(journalFd, 0600) != 0) fail(pathLead(path) + "cannot create the journal: " + std::strerror(errno));
   // Blocking is safe on a file this new: only readers testing the lock may
   // hold it, and they let go at once.
-  while (::flock(fd, LOCK_EX) != 0) {
+  while (::flock(journalFd, LOCK_EX) != 0) {
     if (errno != EINTR) fail(pathLead(path) + "cannot lock the journal: " + std::strerror(errno));
   }
   if (!writer->record(std::string(journal::kMagic) + ' ' + version) || !writer->record(optionsRecord(options)) ||
@@ -146,7 +148,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
     throw JournalError(pathLead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
   }
-  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd.release()));
+  std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   writer->lock_ = std::move(held);
   const JournalDestination& d = current.destinations.back();
   writer->delivered_ = provenDelivered(d);
@@ -155,10 +157,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   return writer;
 }
 
-JournalWriter::~JournalWriter() {
-  // Closing lets go of the lock.
-  if (fd_ >= 0) ::close(fd_);
-}
+JournalWriter::~JournalWriter() = default;
 
 bool JournalWriter::record(const std::string& body, bool kept) {
   if (failed_ || finished_) return false;
@@ -171,7 +170,7 @@ bool JournalWriter::record(const std::string& body, bool kept) {
   } else if (kept && kept_ >= kMaxKeptRecords) {
     why = "it holds as many keys as a journal may (" + std::to_string(kMaxKeptRecords) + ")";
   } else {
-    why = writeAll(fd_, line);
+    why = writeAll(fd_.get(), line);
   }
   if (why.empty()) {
     if (kept) ++kept_;
@@ -182,7 +181,7 @@ bool JournalWriter::record(const std::string& body, bool kept) {
   // A journal that stops short would resume the battle at an earlier
   // point and print part of the record again: it goes.
   // Only while the path names this journal: another file may stand there now.
-  if (namesFile(path_, fd_) && ::ftruncate(fd_, 0) == 0 && ::unlink(path_.c_str()) == 0) {
+  if (namesFile(path_, fd_.get()) && ::ftruncate(fd_.get(), 0) == 0 && ::unlink(path_.c_str()) == 0) {
     failure_ += " and the journal was removed, as it could no longer resume the battle";
   } else {
     failure_ += "; do not resume it";

@@ -89,7 +89,7 @@ class JournalWriter {
   const std::string& failure() const { return failure_; }
 
  private:
-  JournalWriter(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  JournalWriter(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
   // Writes one record, as one write(2) but for the rest of a short write;
   // false once journalling has stopped. A `kept` record is one the reader
   // keeps for the replay (a key, a time, a printer record): no more of them
@@ -99,7 +99,7 @@ class JournalWriter {
   std::string taken() const;
 
   std::string path_;
-  int fd_;
+  FileDescriptor fd_;  // a new journal's lock goes when it is closed
   bool failed_ = false;
   bool finished_ = false;
   std::string failure_;

@@ -61,7 +61,7 @@ constexpr int kLookAgainMilliseconds = 100;
 
 bool CommandPrinterDevice::waitForCommand(int& status) {
   FileDescriptor ended = endOfChild(child_);
-  const double noticeAt = deadlineAfter(noticeAfter_);
+  const double noticeAt = clock_.now() + noticeAfter_;
   bool noticed = !notice_;
   for (;;) {
     pid_t done = waitpid(child_, &status, WNOHANG);
@@ -75,7 +75,7 @@ bool CommandPrinterDevice::waitForCommand(int& status) {
     }
     int wait = ended.valid() ? -1 : kLookAgainMilliseconds;
     if (!noticed) {
-      int untilNotice = millisecondsUntil(noticeAt);
+      int untilNotice = clock_.millisecondsUntil(noticeAt);
       if (untilNotice == 0) {
         noticed = true;
         notice_();
@@ -85,12 +85,12 @@ bool CommandPrinterDevice::waitForCommand(int& status) {
     }
     // A signal to end stops the wait (TerminalClosed); the command goes on
     // in its own session.
-    pollWithCompanion(ended.get(), POLLIN, wait, nullptr);
+    pollWithCompanion(ended.get(), POLLIN, wait, clock_, nullptr);
   }
 }
 
-CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds)
-    : command_(std::move(command)), timeout_(timeoutSeconds) {}
+CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSeconds, MonotonicClock& clock)
+    : command_(std::move(command)), timeout_(timeoutSeconds), clock_(clock) {}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
   try {
@@ -122,7 +122,7 @@ PrinterOpening CommandPrinterDevice::open() {
 void CommandPrinterDevice::send(char c) {
   open();
   if (!fd_.valid()) raiseFault(FaultKind::DeviceFault);  // the pipe broke earlier
-  int error = writeByteWithin(fd_.get(), c, timeout_, companion_);
+  int error = writeByteWithin(fd_.get(), c, timeout_, clock_, companion_);
   if (error == 0) {
     ++written_;
     return;
@@ -134,7 +134,7 @@ void CommandPrinterDevice::send(char c) {
   // took, and why it stopped decides the message.
   untaken_ = unreadInPipe(fd_.get(), written_);
   fd_.reset();
-  const auto deadline = deadlineAfter(timeout_);
+  const double deadline = clock_.now() + timeout_;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(child_, &status, WNOHANG);
@@ -146,9 +146,9 @@ void CommandPrinterDevice::send(char c) {
       }
       raiseFault(FaultKind::DeviceFault);
     }
-    if ((done < 0 && errno != EINTR) || monotonicSeconds() >= deadline)
+    if ((done < 0 && errno != EINTR) || clock_.now() >= deadline)
       raiseFault(FaultKind::DeviceFault);
-    pollWithCompanion(-1, 0, 5, companion_);
+    pollWithCompanion(-1, 0, 5, clock_, companion_);
   }
 }
 

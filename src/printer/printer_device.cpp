@@ -39,8 +39,8 @@ bool isFifo(const std::string& path) {
 
 }  // namespace
 
-FilePrinterDevice::FilePrinterDevice(std::string path, double timeoutSeconds)
-    : path_(std::move(path)), timeout_(timeoutSeconds) {}
+FilePrinterDevice::FilePrinterDevice(std::string path, double timeoutSeconds, MonotonicClock& clock)
+    : path_(std::move(path)), timeout_(timeoutSeconds), clock_(clock) {}
 
 FilePrinterDevice::~FilePrinterDevice() {
   try {
@@ -53,15 +53,15 @@ FilePrinterDevice::~FilePrinterDevice() {
 PrinterOpening FilePrinterDevice::open() {
   if (!fd_.valid()) {
     // A FIFO whose reader has gone gives EPIPE (main ignores SIGPIPE).
-    const double deadline = deadlineAfter(timeout_);
+    const double deadline = clock_.now() + timeout_;
     for (;;) {
       fd_ = FileDescriptor(
           ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
       if (fd_.valid()) break;
       if (errno == EINTR) continue;
       if (errno != ENXIO || !isFifo(path_)) raiseFault(FaultKind::DeviceUnavailable);
-      if (monotonicSeconds() >= deadline) raiseFault(FaultKind::DeviceTimeout);
-      pollWithCompanion(-1, 0, kOpenRetryMilliseconds, companion_);
+      if (clock_.now() >= deadline) raiseFault(FaultKind::DeviceTimeout);
+      pollWithCompanion(-1, 0, kOpenRetryMilliseconds, clock_, companion_);
     }
     struct stat st;
     if (::fstat(fd_.get(), &st) == 0) {
@@ -76,7 +76,7 @@ PrinterOpening FilePrinterDevice::open() {
 
 void FilePrinterDevice::send(char c) {
   open();
-  int error = writeByteWithin(fd_.get(), c, timeout_, companion_);
+  int error = writeByteWithin(fd_.get(), c, timeout_, clock_, companion_);
   if (error == 0) {
     ++written_;
     return;

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include "system/file_descriptor.h"
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
@@ -61,9 +62,11 @@ class PrinterDevice {
 };
 
 // A file (created if missing, appended to) or a device such as /dev/usb/lp0.
+// The time-out is measured on `clock`.
 class FilePrinterDevice : public PrinterDevice {
  public:
-  explicit FilePrinterDevice(std::string path, double timeoutSeconds = 5.0);
+  explicit FilePrinterDevice(std::string path, double timeoutSeconds = 5.0,
+                             MonotonicClock& clock = systemMonotonicClock());
   ~FilePrinterDevice() override;
   void send(char c) override;
   PrinterOpening open() override;
@@ -75,16 +78,19 @@ class FilePrinterDevice : public PrinterDevice {
  private:
   std::string path_;
   double timeout_;
+  MonotonicClock& clock_;
   FileDescriptor fd_;
   PrinterOpening opening_;
   uint64_t written_ = 0;
   uint64_t untaken_ = 0;
 };
 
-// A command run by /bin/sh, fed the record on its standard input.
+// A command run by /bin/sh, fed the record on its standard input. The
+// time-out is measured on `clock`.
 class CommandPrinterDevice : public PrinterDevice {
  public:
-  explicit CommandPrinterDevice(std::string command, double timeoutSeconds = 5.0);
+  explicit CommandPrinterDevice(std::string command, double timeoutSeconds = 5.0,
+                                MonotonicClock& clock = systemMonotonicClock());
   ~CommandPrinterDevice() override;
   void send(char c) override;
   PrinterOpening open() override;
@@ -107,6 +113,7 @@ class CommandPrinterDevice : public PrinterDevice {
   uint64_t written_ = 0;
   uint64_t untaken_ = 0;
   double timeout_;
+  MonotonicClock& clock_;
   FileDescriptor fd_;  // the pipe to the command's standard input
   pid_t child_ = -1;
   double noticeAfter_ = 0;

@@ -19,9 +19,9 @@ uint64_t unreadInPipe(int fd, uint64_t written) {
   return std::min<uint64_t>(static_cast<uint64_t>(unread), written);
 }
 
-int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion) {
+int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& clock, WaitCompanion* companion) {
   const bool limited = milliseconds >= 0;
-  const double deadline = deadlineAfter(limited ? milliseconds / 1000.0 : 0);
+  const double deadline = clock.now() + (limited ? milliseconds / 1000.0 : 0);
   for (;;) {
     // Drained before the check, so that a signal after it still wakes poll().
     drainSignalWakeUps();
@@ -29,7 +29,7 @@ int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* com
     pollfd p[3] = {{fd, events, 0},
                    {companion ? companion->waitDescriptor() : -1, POLLIN, 0},
                    {signalWakeDescriptor(), POLLIN, 0}};
-    int wait = limited ? millisecondsUntil(deadline) : -1;
+    int wait = limited ? clock.millisecondsUntil(deadline) : -1;
     int ready = ::poll(p, 3, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -42,16 +42,16 @@ int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* com
   }
 }
 
-int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion) {
-  const double deadline = deadlineAfter(timeoutSeconds);
+int writeByteWithin(int fd, char c, double timeoutSeconds, MonotonicClock& clock, WaitCompanion* companion) {
+  const double deadline = clock.now() + timeoutSeconds;
   for (;;) {
     ssize_t n = ::write(fd, &c, 1);
     if (n == 1) return 0;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    int left = millisecondsUntil(deadline);
+    int left = clock.millisecondsUntil(deadline);
     if (left <= 0) return ETIMEDOUT;
-    int ready = pollWithCompanion(fd, POLLOUT, left, companion);
+    int ready = pollWithCompanion(fd, POLLOUT, left, clock, companion);
     if (ready < 0) return errno;
     // Ready, hung up or in error: the next write tells which.
   }

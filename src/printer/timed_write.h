@@ -1,6 +1,6 @@
-// Bounded waits shared by the printer destinations: the deadline of a
-// time-out, and writing one byte to a non-blocking descriptor, waiting a
-// bounded time for the destination to take it.
+// Bounded waits shared by the printer destinations: writing one byte to a
+// non-blocking descriptor, waiting a bounded time for the destination to
+// take it. Every time-out is measured on the clock handed in.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,10 @@ namespace tarnwick {
 
 class WaitCompanion;
 
-// The moment `seconds` from now, in monotonicSeconds().
-inline double deadlineAfter(double seconds) { return monotonicSeconds() + seconds; }
-
 // 0 when the byte was written; otherwise the errno of the failure, or
 // ETIMEDOUT when the destination took nothing for `timeoutSeconds`. The
 // companion, if any, takes what arrives for it while the wait lasts.
-int writeByteWithin(int fd, char c, double timeoutSeconds, WaitCompanion* companion = nullptr);
+int writeByteWithin(int fd, char c, double timeoutSeconds, MonotonicClock& clock, WaitCompanion* companion = nullptr);
 
 // How many of the `written` bytes still sit unread in the pipe (or named
 // pipe) `fd` writes to: after its reader has gone, the ones it never took.
@@ -28,6 +25,6 @@ uint64_t unreadInPipe(int fd, uint64_t written);
 // poll()'s answer for `fd`: > 0 ready, 0 time up, < 0 failed (errno).
 // A signal that asks the program to end ends the wait at once: it throws
 // TerminalClosed, and so do the waits below, which wait through this one.
-int pollWithCompanion(int fd, short events, int milliseconds, WaitCompanion* companion);
+int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& clock, WaitCompanion* companion);
 
 }  // namespace tarnwick

@@ -13,13 +13,15 @@
 #include "printer/printer_device.h"
 #include "program/undoable_battle.h"
 #include "system/clock.h"
+#include "system/fault.h"
 #include "terminal/terminal_backend.h"
 
 namespace tarnwick {
 
 namespace {
 
-struct KeysUsedUp {};
+// A control transfer: the replay has taken the journal's last key.
+struct KeysUsedUp : ControlTransfer {};
 
 // What comes after the journal's keys: the end of the replay. Nothing is
 // shown or sounded.
@@ -82,9 +84,13 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   battle.setAside(&outlook);
   try {
     battle.play();
-  } catch (...) {
-    // The keys ran out (the usual end), or the battle ended in a fault or a
-    // break: either way the state is as far as the battle got.
+  } catch (const KeysUsedUp&) {
+    // The usual end: the state is as far as the journal's keys took it.
+  } catch (const Fault&) {
+    // The battle ended in a fault (a printer's cannot come: nothing is
+    // printed here): the state is as far as it got.
+  } catch (const BreakRequest&) {
+    // Or in a break typed at a line entry: the same.
   }
   const BattleState& state = battle.state();
   BattleSoFar so;

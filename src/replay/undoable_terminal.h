@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "system/fault.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_backend.h"
 
@@ -29,10 +30,10 @@ namespace tarnwick {
 class JournaledTerminal;
 class JournaledPrinterDevice;
 
-// Thrown out of a key wait to have the program built again (see
-// UndoableBattle), from its first answer or from restoring(); the keys that
-// stand are replayed first.
-struct Rebuild {};
+// A control transfer, thrown out of a key wait to have the program built
+// again (see UndoableBattle), from its first answer or from restoring();
+// the keys that stand are replayed first.
+struct Rebuild : ControlTransfer {};
 
 // Where the copies of the program's state are kept: numbered in the order
 // of their entry points in the history of the keys.
@@ -79,7 +80,6 @@ class UndoableTerminal : public TerminalBackend {
   std::size_t standing() const { return standing_; }
   // Those keys, in order: a run given only them ends as this one did.
   std::vector<std::string> standingKeys() const;
-  bool rebuilding() const { return rebuilding_; }
 
   // Of the checkpoints of the history, this many are kept as copies: those
   // of the last kRecent entry points, and every kSparse-th before them.

@@ -1,7 +1,10 @@
-// The time of day (for seeding) and a monotonic clock (for the beep's length).
+// The time of day (for seeding) and the monotonic clock (for the beep's length)
+// as the battle sees them.
 #pragma once
 
 #include <optional>
+
+#include "system/monotonic_clock.h"
 
 namespace tarnwick {
 
@@ -12,12 +15,10 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
-class Clock {
+class Clock : public MonotonicClock {
  public:
-  virtual ~Clock() = default;
   virtual TimeOfDay timeOfDay() = 0;
-  // Seconds on a monotonic scale.
-  virtual double now() = 0;
+  // Until now() reads `t`.
   virtual void sleepUntil(double t) = 0;
 };
 

@@ -2,13 +2,23 @@
 // off-screen cursor. Each carries the place in the program where it arose,
 // shown as "XXXX:XXXX" after " at address ".
 //
-// How the program fails, everywhere:
-// - Results, returned and handled by the caller: what is an everyday outcome
-//   there. The thin operating-system helpers (the file descriptor's close
-//   and read, the printer's timed writes) return 0 or an errno; a reader
-//   returns std::optional or a std::variant of what it read or a problem
-//   with its message (the journal reader); the journal writer, once running, returns false and keeps its
-//   failure() line, because a journal that stops must not stop the battle.
+// How the program fails, everywhere (tests/layers/test_failure_policy.sh
+// holds the code to the parts of this that a search can check):
+// - Results, returned and handled by the caller, for what is an everyday
+//   outcome there:
+//   * 0 or an errno from the thin operating-system helpers (the file
+//     descriptor's close, the printer's timed writes and waits);
+//   * std::optional, empty when the thing is not there or does not parse;
+//   * a std::variant of what was read or a JournalProblem with its message
+//     (the journal reader);
+//   * false for a step that did not take (setting a journal aside, cutting a
+//     record back, a journal that cannot be summarised), with the reason
+//     kept where the caller must tell it: the journal writer's failure()
+//     (a journal that stops must not stop the battle) and the journal
+//     set-up's refusal;
+//   * in program/ only, a value that says the run cannot go on after the
+//     reason was told on stderr: a width of 0, a null terminal, an exit
+//     status.
 // - Exceptions, for what ends the run or a step of its set-up:
 //   `Fault` (raiseFault) for a fault the user is shown; `BreakRequest` and
 //   `TerminalClosed` when the user or the terminal ends the run (a signal
@@ -16,12 +26,25 @@
 //   `JournalError` when a journal cannot be created or reopened, caught by
 //   the journal's set-up (program/journal_set_up.cpp) and told on stderr;
 //   std::runtime_error from CursesTerminal when the terminal cannot be used.
-// - Any other exception (std::invalid_argument, std::logic_error,
-//   std::bad_alloc...) is a programming error or out of memory: nothing
-//   catches it but main, which restores the terminal, says "internal error"
-//   and exits with status 70.
+// - Control transfers, which are not failures: a `ControlTransfer` is thrown
+//   to unwind to the one place that waits for it, and nothing else catches
+//   it: `Rebuild` (an answer taken back: the battle is built again) and
+//   `KeysUsedUp` (a replay of a journal's keys has reached their end).
+// - A precondition the caller broke is a programming error: the callee
+//   throws std::invalid_argument saying which; no assert, which a release
+//   build leaves out and which would end the program with the terminal as
+//   it was.
+// - Any other exception (a broken precondition's std::invalid_argument,
+//   std::logic_error, std::bad_alloc...) is a programming error or out of
+//   memory: nothing catches it but main, which restores the terminal, says
+//   "internal error" and exits with status 70.
 // Each catch names the exceptions it handles; none catches std::exception
-// except main's last resort.
+// except main's last resort, and `catch (...)` is main's last resort or
+// does its part and throws the exception on.
+// Every descriptor the program opens is held in a FileDescriptor, but for
+// one handed to a C stream for curses (the stream closes it), the signal
+// handlers' wake pipe (plain ints a handler can reach, closed through a
+// FileDescriptor) and a command's child's between fork and exec.
 #pragma once
 
 #include <cstdint>
@@ -73,15 +96,14 @@ class Fault : public std::exception {
  public:
   Fault(FaultKind kind, SourceLocation where);
   FaultKind kind() const { return kind_; }
-  // "XXXX:XXXX": a hash of the source file, then the line.
-  const std::string& location() const { return location_; }
-  // "Overflow at address 1A2B:0042"
+  // "Overflow at address 1A2B:0042": the address is a hash of the source
+  // file, then the line.
   std::string line() const;
   const char* what() const noexcept override { return faultMessage(kind_); }
 
  private:
   FaultKind kind_;
-  std::string location_;
+  std::string location_;  // "XXXX:XXXX"
 };
 
 [[noreturn]] void raiseFault(FaultKind kind,
@@ -95,5 +117,9 @@ struct BreakRequest {};
 struct TerminalClosed {
   int signal = 0;  // 0 when the terminal itself failed
 };
+
+// What a control transfer derives from (see the policy above): it is caught
+// where it is awaited, never taken for a failure.
+struct ControlTransfer {};
 
 }  // namespace tarnwick

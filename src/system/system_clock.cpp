@@ -18,7 +18,7 @@ TimeOfDay SystemClock::timeOfDay() {
   return TimeOfDay{local.tm_hour, local.tm_min, seconds, static_cast<int>(ts.tv_nsec / 10000000)};
 }
 
-double SystemClock::now() { return monotonicSeconds(); }
+double SystemClock::now() { return systemMonotonicClock().now(); }
 
 void SystemClock::sleepUntil(double t) {
   if (!(t > 0)) return;

@@ -321,20 +321,20 @@ std::string CursesTerminal::waitKey() {
     if (std::optional<std::string> key = nextKey()) return *key;
     // An Esc or a sequence begun is settled when its delay runs out.
     std::optional<double> deadline = decoder_->deadline();
-    waitForInput(deadline ? millisecondsUntil(*deadline) : -1);
+    waitForInput(deadline ? clock_.millisecondsUntil(*deadline) : -1);
   }
 }
 
 void CursesTerminal::pause(double seconds) {
   if (!active_) return;
-  double until = monotonicSeconds() + seconds;
+  double until = clock_.now() + seconds;
   for (;;) {
     drainSignalWakeUps();
     if (signals_->takeStop()) stopUntilContinued();
     takeWhileWaiting();
     // A signal is acted on at the next key read, moments away.
     if (endingSignal() != 0) return;
-    int wait = millisecondsUntil(until);
+    int wait = clock_.millisecondsUntil(until);
     if (wait == 0) return;
     waitForInput(wait);
   }
@@ -351,7 +351,7 @@ std::optional<std::string> CursesTerminal::nextKey() {
   if (signals_->takeStop()) stopUntilContinued();
   if (signals_->takeResize()) handleResize();
   takeArrivedInput();
-  decoder_->advance(monotonicSeconds());
+  decoder_->advance(clock_.now());
   collectKeys();
   if (arrived_.empty()) return std::nullopt;
   std::string key = std::move(arrived_.front());
@@ -396,7 +396,7 @@ void CursesTerminal::takeArrivedInput() {
       throw TerminalClosed{0};
     }
     if (got == 0) throw TerminalClosed{0};
-    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), monotonicSeconds());
+    decoder_->feed(std::string_view(buffer, static_cast<size_t>(got)), clock_.now());
     if (static_cast<size_t>(got) < sizeof buffer) return;
   }
 }

@@ -6,11 +6,13 @@
 #include <ostream>
 
 #include "support/fake_terminal.h"
+#include "support/scripted_random.h"
 
 namespace tarnwick {
 namespace {
 
 using testing::FakeClock;
+using testing::ScriptedRandom;
 
 TEST(RandomGenerator, WorkedExampleFromTwelveThirtyFourFiftySix) {
   FakeClock clock;
@@ -26,7 +28,7 @@ TEST(RandomGenerator, WorkedExampleFromTwelveThirtyFourFiftySix) {
 }
 
 TEST(RandomGenerator, EdgeSeeds) {
-  RandomGenerator g;
+  ScriptedRandom g;
   g.setSeed(0);
   EXPECT_EQ(g.draw(), 1744579.0f / 16777216.0f);
   g.setSeed(7140929);
@@ -57,7 +59,7 @@ class SeedFromClock : public ::testing::TestWithParam<SeedCase> {};
 TEST_P(SeedFromClock, UpperBitsFromMinutesAndRoundedSecondsLowBitsKept) {
   FakeClock clock;
   clock.time = GetParam().time;
-  RandomGenerator g;
+  ScriptedRandom g;
   g.setSeed(4578510);  // low 8 bits 206
   g.seedFromClock(clock);
   EXPECT_EQ(g.seed(), GetParam().n * 256 + 206);
@@ -81,7 +83,7 @@ TEST(SeedFromClock, TwiceAtTheSameSecondChangesNothing) {
 }
 
 TEST(RandomGenerator, QueuedDrawsComeFirstAndLeaveTheSequenceAlone) {
-  RandomGenerator g;
+  ScriptedRandom g;
   g.setSeed(0);
   g.queueDraws({0.5f, 0.25f});
   EXPECT_EQ(g.draw(), 0.5f);

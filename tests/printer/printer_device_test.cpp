@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -24,6 +25,7 @@
 
 #include "printer/printer.h"
 #include "printer/printer_device.h"
+#include "support/stepping_monotonic_clock.h"
 #include "system/fault.h"
 #include "system/signals.h"
 
@@ -180,6 +182,46 @@ TEST_F(PrinterDeviceTest, FifoWhoseReaderNeverReadsTimesOut) {
   FilePrinterDevice device(fifo.string(), kShortTimeout);
   EXPECT_EQ(faultOf(device, kSendLimit), FaultKind::DeviceTimeout);
   ::close(reader);
+}
+
+// The time-out is measured on the clock the device is handed, not on the
+// real one: a clock that leaps past the deadline ends the wait at its first
+// readings, and one that stands still waits for a reader that comes long
+// after the time-out would have passed in real time.
+TEST_F(PrinterDeviceTest, FifoTimeOutIsMeasuredOnTheDevicesClock) {
+  struct Case {
+    const char* clock;
+    double step;
+    std::optional<FaultKind> fault;
+  };
+  for (const Case& c : {Case{"leaping", 10.0, FaultKind::DeviceTimeout}, Case{"still", 0.0, std::nullopt}}) {
+    SCOPED_TRACE(c.clock);
+    fs::path fifo = path(c.clock);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::SteppingMonotonicClock clock(c.step);
+    FilePrinterDevice device(fifo.string(), 0.05, clock);
+    // Filled without a wait: the clock is not yet asked to time anything out.
+    const int capacity = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    ASSERT_EQ(faultOf(device, static_cast<size_t>(capacity)), std::nullopt);
+    // The next byte waits. The late reader empties the FIFO once, a while
+    // after the real time-out, and then again until the device is done.
+    std::atomic<bool> done{false};
+    std::thread late([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      char sink[4096];
+      while (!done) {
+        if (::read(reader, sink, sizeof sink) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    EXPECT_EQ(faultOf(device), c.fault);
+    done = true;
+    late.join();
+    EXPECT_GT(clock.readings, 0);
+    ::close(reader);
+  }
 }
 
 TEST_F(PrinterDeviceTest, CommandReceivesExactlyTheBytesSent) {

@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "support/fake_terminal.h"
+#include "support/scripted_random.h"
 
 namespace tarnwick::testing {
 
@@ -46,7 +47,7 @@ struct TestBattle {
   Console console;
   BufferPrinterDevice device;
   Printer printer;
-  RandomGenerator random;
+  ScriptedRandom random;
   Battle battle;
 };
 
