@@ -160,8 +160,9 @@ void fightRecordedBattles(PtySession& session, int exchanges, const std::string&
     if (defeated) {
       std::size_t before = session.bytesReceived();
       session.send(" ");
-      session.waitUntil([&](const TerminalModel& screen) { return session.bytesReceived() > before && titleDrawn(screen); },
-                        kQuestionLimit, "the title after a defeat");
+      session.waitUntil(
+          [&](const TerminalModel& screen) { return session.bytesReceived() > before && titleDrawn(screen); },
+          kQuestionLimit, "the title after a defeat");
       answer(session, " ", kRecordQuestion);
       answer(session, "y", namePrompt(1));
       setUpSides(session, size);

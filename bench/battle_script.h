@@ -40,8 +40,7 @@ class ChangedCells {
 };
 
 // Sends `keys` and waits until `question` is the last line on the screen.
-void answer(PtySession& session, const std::string& keys, const std::string& question,
-            ChangedCells* cells = nullptr);
+void answer(PtySession& session, const std::string& keys, const std::string& question, ChangedCells* cells = nullptr);
 
 // From the title to the name of side 1: the title key, then "n" for no
 // record or "y" for one.

@@ -100,7 +100,8 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-std::vector<std::string> tarnwickCommand(const Settings& s, Journal journal, const std::string& folder = journalFolder) {
+std::vector<std::string> tarnwickCommand(const Settings& s, Journal journal,
+                                         const std::string& folder = journalFolder) {
   std::vector<std::string> command{s.program, "--time", s.time};
   if (journal == Journal::On) {
     command.push_back("--journal-dir");
@@ -118,15 +119,14 @@ std::string shownPath(const std::string& program) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   if (error) return program;
-  const std::filesystem::path relative =
-      std::filesystem::path(program).lexically_normal().lexically_relative(here);
+  const std::filesystem::path relative = std::filesystem::path(program).lexically_normal().lexically_relative(here);
   if (relative.empty() || *relative.begin() == "..") return program;
   return relative.string();
 }
 
 void expectStatus(const ChildEnd& end, int status, const char* what) {
   bool ok = status >= 128 ? WIFSIGNALED(end.status) ? WTERMSIG(end.status) == status - 128
-                                                     : WIFEXITED(end.status) && WEXITSTATUS(end.status) == status
+                                                    : WIFEXITED(end.status) && WEXITSTATUS(end.status) == status
                           : WIFEXITED(end.status) && WEXITSTATUS(end.status) == status;
   if (!ok) throw std::runtime_error(std::string(what) + " ended with wait status " + std::to_string(end.status));
 }
@@ -165,7 +165,9 @@ double tarnwickStartup(const Settings& s, Journal journal, const std::set<std::s
 double floorStartup(const Settings& s, const std::string& name, long* rssKiB) {
   PtySession session({s.floorDirectory + "/" + name}, s.term, directory);
   Clock::time_point drawn = session.waitUntil(
-      [](const TerminalModel& screen) { return screen.rowText(12) == std::string(15, ' ') + "  For Varnholt Campaigns"; },
+      [](const TerminalModel& screen) {
+        return screen.rowText(12) == std::string(15, ' ') + "  For Varnholt Campaigns";
+      },
       kEndLimit, "the line of " + name);
   *rssKiB = session.peakRssKiB();
   session.send("q");
@@ -342,8 +344,8 @@ void tarnwickUndoRedo(const Settings& s, const CutOffJournal& journal, std::vect
   for (int i = 0; i < s.resumeRuns * 3; ++i) {
     Clock::time_point sent = Clock::now();
     session.send("\x1a");
-    Clock::time_point drawn = session.waitUntil(
-        [&](const TerminalModel& screen) { return screen.cells() == undone; }, kEndLimit, "the answer taken back");
+    Clock::time_point drawn = session.waitUntil([&](const TerminalModel& screen) { return screen.cells() == undone; },
+                                                kEndLimit, "the answer taken back");
     undo.push_back(millisecondsBetween(sent, drawn));
     sent = Clock::now();
     session.send("\x19");
@@ -435,19 +437,32 @@ int run(int argc, char** argv) {
     std::string a = argv[i];
     if (i + 1 >= argc) return usage(argv[0]);
     std::string v = argv[++i];
-    if (a == "--program") s.program = v;
-    else if (a == "--floors") s.floorDirectory = v;
-    else if (a == "--term") s.term = v;
-    else if (a == "--time") s.time = v;
-    else if (a == "--start-runs") s.startRuns = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--keys") s.keys = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--exchanges") s.exchanges = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--battles") s.battles = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--resume-keys") s.resumeKeys = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--resume-runs") s.resumeRuns = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--record-exchanges") s.recordExchanges = std::max(1, std::atoi(v.c_str()));
-    else if (a == "--undo-pairs") s.undoPairs = std::max(0, std::atoi(v.c_str()));
-    else return usage(argv[0]);
+    if (a == "--program")
+      s.program = v;
+    else if (a == "--floors")
+      s.floorDirectory = v;
+    else if (a == "--term")
+      s.term = v;
+    else if (a == "--time")
+      s.time = v;
+    else if (a == "--start-runs")
+      s.startRuns = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--keys")
+      s.keys = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--exchanges")
+      s.exchanges = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--battles")
+      s.battles = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--resume-keys")
+      s.resumeKeys = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--resume-runs")
+      s.resumeRuns = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--record-exchanges")
+      s.recordExchanges = std::max(1, std::atoi(v.c_str()));
+    else if (a == "--undo-pairs")
+      s.undoPairs = std::max(0, std::atoi(v.c_str()));
+    else
+      return usage(argv[0]);
   }
   s.program = std::filesystem::absolute(s.program).string();
   s.floorDirectory = std::filesystem::absolute(s.floorDirectory).string();
@@ -462,8 +477,9 @@ int run(int argc, char** argv) {
   std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),
               s.time.c_str(), s.term.c_str());
   std::printf("every row below ran in this run: tree %s, %s\n", treeName().c_str(), utcNow().c_str());
-  std::printf("(median [25th-75th percentile]; floors measured in the same run; journal on: --journal-dir in a\n"
-              " temporary folder, off: --no-journal; the rows that name neither are with the journal on)\n\n");
+  std::printf(
+      "(median [25th-75th percentile]; floors measured in the same run; journal on: --journal-dir in a\n"
+      " temporary folder, off: --no-journal; the rows that name neither are with the journal on)\n\n");
 
   leaveFinishedJournals(s);
   const std::set<std::string> keptJournals = filesIn(journalFolder);
@@ -511,7 +527,8 @@ int run(int argc, char** argv) {
   std::vector<std::string> recordCommand = tarnwickCommand(s, Journal::On, recordFolder);
   recordCommand.insert(recordCommand.end(), {"--printer", recordFile});
   Evening evening{true, 0, s.floorDirectory + "/libinstant_pauses.so"};
-  CutOffJournal withRecord = cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges, evening);
+  CutOffJournal withRecord = cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges,
+                                          evening);
   const std::size_t recordLines = linesIn(recordFile);
   const std::uintmax_t recordBytes = std::filesystem::file_size(recordFile);
   tarnwickResume(s, withRecord);
@@ -563,8 +580,8 @@ int run(int argc, char** argv) {
       onKeys.p99 / floorKeys.p99, 2.0);
   row("keystroke echo, p99 (us), journal off", figure(offKeys.p99, 1), figure(floorKeys.p99, 1),
       offKeys.p99 / floorKeys.p99, 2.0);
-  row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0),
-      withSpread(ce, 0) + " cells", by.median / ce.median, 2.0);
+  row("output, " + std::to_string(s.exchanges) + " exchanges (bytes)", withSpread(by, 0), withSpread(ce, 0) + " cells",
+      by.median / ce.median, 2.0);
   row("peak RSS (KiB), against the C++ floor", withSpread(ours, 0), withSpread(rssCxx, 0), ours.median / rssCxx.median,
       kMemoryRatio);
   limitRow("resume, " + std::to_string(cutOff.keys) + "-key journal (ms)", withSpread(resume, 1), resume.median,
@@ -574,8 +591,8 @@ int run(int argc, char** argv) {
   Spread outlookFrame = spreadOf(outlookFrames), outlookKey = spreadOf(outlookKeys);
   limitRow("outlook, Ctrl-O to exact figures, 1e6 men (ms)", withSpread(outlookFrame, 2), outlookFrame.median,
            kOutlookFrameLimitMs, "< 5 ms");
-  limitRow("outlook, a key while runs compute (ms)", withSpread(outlookKey, 2), outlookKey.max,
-           kOutlookKeyLimitMs, "< 20 ms");
+  limitRow("outlook, a key while runs compute (ms)", withSpread(outlookKey, 2), outlookKey.max, kOutlookKeyLimitMs,
+           "< 20 ms");
   limitRow("journal, " + std::to_string(s.recordExchanges) + " exchanges, record (lines)",
            std::to_string(withRecord.lines), static_cast<double>(withRecord.lines),
            static_cast<double>(journalLimit) + 1, "<= " + std::to_string(journalLimit));
@@ -587,8 +604,8 @@ int run(int argc, char** argv) {
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",
-              withSpread(startCxx, 2).c_str(), startCxx.median / startFloor.median,
-              onStartup.median / startCxx.median, offStartup.median / startCxx.median);
+              withSpread(startCxx, 2).c_str(), startCxx.median / startFloor.median, onStartup.median / startCxx.median,
+              offStartup.median / startCxx.median);
   std::printf("  peak RSS %s KiB (%.2fx floor_curses %s KiB; tarnwick %.2fx floor_curses)\n",
               withSpread(rssCxx, 0).c_str(), rssCxx.median / rssFloor.median, withSpread(rssFloor, 0).c_str(),
               ours.median / rssFloor.median);
@@ -598,20 +615,22 @@ int run(int argc, char** argv) {
               figure(wr.median, 0).c_str(), by.median / wr.median);
   std::printf("resume: %.1f ms more than start-up to the title with the journal on\n",
               resume.median - onStartup.median);
-  std::printf("battle with a record: %zu keys and a record of %zu lines (%ju bytes); its journal %zu lines,\n"
-              "  %ju bytes (%.2f bytes of journal a byte of record), against twice the key lines plus the record lines\n",
-              withRecord.keys, recordLines, recordBytes, withRecord.lines, withRecord.bytes,
-              static_cast<double>(withRecord.bytes) / static_cast<double>(recordBytes));
+  std::printf(
+      "battle with a record: %zu keys and a record of %zu lines (%ju bytes); its journal %zu lines,\n"
+      "  %ju bytes (%.2f bytes of journal a byte of record), against twice the key lines plus the record lines\n",
+      withRecord.keys, recordLines, recordBytes, withRecord.lines, withRecord.bytes,
+      static_cast<double>(withRecord.bytes) / static_cast<double>(recordBytes));
   std::printf("battle with undos: %zu keys, %zu undos and as many redos; --list of the battle without them %s ms\n",
               withUndos.keys, withUndos.undos, withSpread(plainList, 1).c_str());
-  std::printf("\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
-              "each;\n"
-              "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "
-              "SIGKILL\n"
-              "(%zu typing and erasing a name, %zu the title, the set-up and %d exchanges); undo and redo %zu "
-              "of each.\n",
-              s.startRuns, kKeptJournals, onKeys.count, s.battles, s.exchanges, resume.count, cutOff.keys,
-              cutOff.nameKeys, cutOff.keys - cutOff.nameKeys, s.exchanges, undo.count);
+  std::printf(
+      "\nruns: start-up %d of each, into a journal folder holding %d finished journals; keystrokes %zu of "
+      "each;\n"
+      "%d battle(s) of %d exchanges, one in three close; resume %zu of a journal of %zu keys cut off by "
+      "SIGKILL\n"
+      "(%zu typing and erasing a name, %zu the title, the set-up and %d exchanges); undo and redo %zu "
+      "of each.\n",
+      s.startRuns, kKeptJournals, onKeys.count, s.battles, s.exchanges, resume.count, cutOff.keys, cutOff.nameKeys,
+      cutOff.keys - cutOff.nameKeys, s.exchanges, undo.count);
   std::printf("the whole benchmark took %.0f s\n", millisecondsBetween(benchStarted, Clock::now()) / 1000);
   return 0;
 }

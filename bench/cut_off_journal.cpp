@@ -43,8 +43,10 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   const long nameKeys = static_cast<long>(keys) - static_cast<long>(session.bytesSent()) - (6L * exchanges - 1);
   NameEntry name(session);
   for (long i = 0; i < nameKeys; ++i) {
-    if (name.length() == kEntryLimit) name.erase();
-    else name.type(static_cast<char>('a' + i % 26));
+    if (name.length() == kEntryLimit)
+      name.erase();
+    else
+      name.type(static_cast<char>('a' + i % 26));
   }
   if (name.length() > 0) name.erase();
   journal.nameKeys = static_cast<std::size_t>(session.bytesSent()) - 2;  // after the title key and "n"

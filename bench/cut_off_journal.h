@@ -10,14 +10,14 @@
 namespace tarnwick::bench {
 
 struct CutOffJournal {
-  std::string path;           // where the program wrote it
-  std::string keptCopy;       // as the kill left it
-  std::size_t keys = 0;       // key records in it
-  std::size_t undos = 0;      // undo records in it
-  std::size_t nameKeys = 0;   // of those, typed into the name of side 1 (Esc included)
-  std::size_t lines = 0;      // lines in it
-  std::uintmax_t bytes = 0;   // its size
-  std::vector<char> screen;   // the screen the battle was cut off at
+  std::string path;          // where the program wrote it
+  std::string keptCopy;      // as the kill left it
+  std::size_t keys = 0;      // key records in it
+  std::size_t undos = 0;     // undo records in it
+  std::size_t nameKeys = 0;  // of those, typed into the name of side 1 (Esc included)
+  std::size_t lines = 0;     // lines in it
+  std::uintmax_t bytes = 0;  // its size
+  std::vector<char> screen;  // the screen the battle was cut off at
 };
 
 // Runs `command` (the program with --journal-dir `journalFolder`, a folder

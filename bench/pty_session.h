@@ -19,16 +19,16 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 struct ChildEnd {
-  int status = 0;        // as from wait4
-  long maxRssKiB = 0;    // ru_maxrss
+  int status = 0;      // as from wait4
+  long maxRssKiB = 0;  // ru_maxrss
 };
 
 class PtySession {
  public:
   // Starts argv[0] with argv in `directory`, on a rows x columns terminal
   // described by TERM=`term`, with the library `preload` (if any) preloaded.
-  PtySession(const std::vector<std::string>& argv, const std::string& term, const std::string& directory,
-             int rows = 24, int columns = 80, const std::string& preload = "");
+  PtySession(const std::vector<std::string>& argv, const std::string& term, const std::string& directory, int rows = 24,
+             int columns = 80, const std::string& preload = "");
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

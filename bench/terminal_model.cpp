@@ -5,12 +5,8 @@
 namespace tarnwick::bench {
 
 TerminalModel::TerminalModel(int rows, int columns)
-    : rows_(rows),
-      columns_(columns),
-      primary_(static_cast<std::size_t>(rows * columns), ' '),
-      alternate_(primary_),
-      active_(&primary_),
-      bottom_(rows - 1) {}
+    : rows_(rows), columns_(columns), primary_(static_cast<std::size_t>(rows * columns), ' '), alternate_(primary_),
+      active_(&primary_), bottom_(rows - 1) {}
 
 char TerminalModel::cell(int row, int column) const {
   return (*active_)[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
@@ -57,8 +53,10 @@ void TerminalModel::feed(std::string_view bytes) {
         }
         break;
       case State::Osc:
-        if (c == '\a') state_ = State::Ground;
-        else if (c == '\x1b') state_ = State::OscEscape;
+        if (c == '\a')
+          state_ = State::Ground;
+        else if (c == '\x1b')
+          state_ = State::OscEscape;
         break;
       case State::OscEscape: state_ = c == '\\' ? State::Ground : State::Osc; break;
     }
@@ -69,7 +67,9 @@ void TerminalModel::control(char c) {
   switch (c) {
     case '\x1b': state_ = State::Escape; break;
     case '\r': column_ = 0, wrapPending_ = false; break;
-    case '\n': case '\v': case '\f': lineFeed(); break;
+    case '\n':
+    case '\v':
+    case '\f': lineFeed(); break;
     case '\b':
       if (column_ > 0) --column_;
       wrapPending_ = false;
@@ -92,7 +92,11 @@ void TerminalModel::escape(char c) {
       paramStarted_ = false;
       break;
     case ']': state_ = State::Osc; break;
-    case '(': case ')': case '*': case '+': case '#': state_ = State::EscapeCharset; break;
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case '#': state_ = State::EscapeCharset; break;
     case '7': savedRow_ = row_, savedColumn_ = column_; break;
     case '8': row_ = savedRow_, column_ = savedColumn_, wrapPending_ = false; break;
     case 'D': lineFeed(); break;
@@ -122,14 +126,18 @@ void TerminalModel::csi(char final) {
   int n = param(0, 1);
   switch (final) {
     case 'A': row_ = std::max(row_ < top_ ? 0 : top_, row_ - n); break;
-    case 'B': case 'e': row_ = std::min(row_ > bottom_ ? rows_ - 1 : bottom_, row_ + n); break;
-    case 'C': case 'a': column_ = std::min(columns_ - 1, column_ + n); break;
+    case 'B':
+    case 'e': row_ = std::min(row_ > bottom_ ? rows_ - 1 : bottom_, row_ + n); break;
+    case 'C':
+    case 'a': column_ = std::min(columns_ - 1, column_ + n); break;
     case 'D': column_ = std::max(0, column_ - n); break;
     case 'E': row_ = std::min(rows_ - 1, row_ + n), column_ = 0; break;
     case 'F': row_ = std::max(0, row_ - n), column_ = 0; break;
-    case 'G': case '`': column_ = std::clamp(n - 1, 0, columns_ - 1); break;
+    case 'G':
+    case '`': column_ = std::clamp(n - 1, 0, columns_ - 1); break;
     case 'd': row_ = std::clamp(n - 1, 0, rows_ - 1); break;
-    case 'H': case 'f':
+    case 'H':
+    case 'f':
       row_ = std::clamp(param(0, 1) - 1, 0, rows_ - 1);
       column_ = std::clamp(param(1, 1) - 1, 0, columns_ - 1);
       break;
@@ -148,9 +156,12 @@ void TerminalModel::csi(char final) {
     }
     case 'K': {
       int mode = params_.empty() ? 0 : params_[0];
-      if (mode == 0) eraseCells(row_, column_, columns_);
-      else if (mode == 1) eraseCells(row_, 0, column_ + 1);
-      else eraseCells(row_, 0, columns_);
+      if (mode == 0)
+        eraseCells(row_, column_, columns_);
+      else if (mode == 1)
+        eraseCells(row_, 0, column_ + 1);
+      else
+        eraseCells(row_, 0, columns_);
       break;
     }
     case 'X': eraseCells(row_, column_, std::min(columns_, column_ + n)); break;
@@ -193,8 +204,10 @@ void TerminalModel::csi(char final) {
 void TerminalModel::setMode(bool on) {
   for (int p : params_) {
     if (private_ == "?") {
-      if (p == 7) autoWrap_ = on;
-      else if (p == 1049 || p == 1047 || p == 47) switchScreen(on);
+      if (p == 7)
+        autoWrap_ = on;
+      else if (p == 1049 || p == 1047 || p == 47)
+        switchScreen(on);
     } else if (p == 4) {
       insertMode_ = on;
     }

@@ -20,9 +20,9 @@ class TerminalModel {
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  char cell(int row, int column) const;       // 1-based; ' ' for blank
-  std::string rowText(int row) const;         // trailing blanks removed
-  int lastNonBlankRow() const;                // 0 when the screen is blank
+  char cell(int row, int column) const;  // 1-based; ' ' for blank
+  std::string rowText(int row) const;    // trailing blanks removed
+  int lastNonBlankRow() const;           // 0 when the screen is blank
   int cursorRow() const { return row_ + 1; }
   int cursorColumn() const { return column_ + 1; }
 

@@ -9,8 +9,7 @@ namespace tarnwick {
 namespace {
 
 // Eight fields: strength, percent, casualties, remaining for side 1, then side 2.
-constexpr const char* kRecordFormat =
-    " |S##### |P###.# |C##### |R#####   |S##### |P###.# |C##### |R#####";
+constexpr const char* kRecordFormat = " |S##### |P###.# |C##### |R#####   |S##### |P###.# |C##### |R#####";
 
 }  // namespace
 

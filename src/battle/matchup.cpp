@@ -93,8 +93,8 @@ void askBlock(Battle& b, Matchup matchup, QuestionBlock block) {
     storeWork(w, b.state);
     if (!next) return;
     const QuestionText text = questionText(matchup, *next);
-    slotOf(answers, *next) =
-        text.anyKey ? askAnyKey(b, text.prompt) : answerOf(askModifier(b, text.prompt, text.acceptsBoth));
+    slotOf(answers, *next) = text.anyKey ? askAnyKey(b, text.prompt)
+                                         : answerOf(askModifier(b, text.prompt, text.acceptsBoth));
     if (b.history) b.history->answers().close = answers;
   }
 }

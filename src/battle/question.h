@@ -15,12 +15,12 @@ struct Battle;
 // Where a question stands, which says what the view shows as the next
 // exchange.
 enum class QuestionPlace {
-  BeforeBattle,   // the title, the record question, the set-up: no view
-  ExchangeKind,   // "Is the attack D)istant or C)lose?"
-  InExchange,     // a question inside an exchange
-  Results,        // "Strike any key for results..."
-  Continue,       // "Strike [E] to end, any other to continue."
-  Defeat,         // the defeat's "any key"
+  BeforeBattle,  // the title, the record question, the set-up: no view
+  ExchangeKind,  // "Is the attack D)istant or C)lose?"
+  InExchange,    // a question inside an exchange
+  Results,       // "Strike any key for results..."
+  Continue,      // "Strike [E] to end, any other to continue."
+  Defeat,        // the defeat's "any key"
 };
 
 // The view aside from the battle. It reads the battle, never writes it, and

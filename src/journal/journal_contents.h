@@ -75,8 +75,8 @@ struct JournalContents {
   std::string path;
   std::string version;
   JournalOptions options;
-  std::vector<std::string> keys;  // as decoded, in order
-  std::vector<TimeOfDay> times;   // each time of day read for seeding, in order
+  std::vector<std::string> keys;                 // as decoded, in order
+  std::vector<TimeOfDay> times;                  // each time of day read for seeding, in order
   std::vector<JournalDestination> destinations;  // in order; back() is the current one
   // Every delivery fact, but for a run of counts at one key kept as its last.
   std::vector<DeliveryEvent> deliveries;

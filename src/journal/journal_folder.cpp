@@ -133,15 +133,16 @@ bool isJournalFileName(const std::string& name) {
          digitsAt(name, pos, 0) && name.compare(pos, std::string::npos, ".journal") == 0;
 }
 
-std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
-                                                                  const std::string& version,
+std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder, const std::string& version,
                                                                   FileDescriptor* held) {
   using Kind = JournalProblem::Kind;
   if (folder.empty()) {
-    return JournalProblem{Kind::NothingToResume,
-                          "tarnwick: no unfinished battle to resume: neither XDG_STATE_HOME nor HOME is an absolute path"};
+    return JournalProblem{
+        Kind::NothingToResume,
+        "tarnwick: no unfinished battle to resume: neither XDG_STATE_HOME nor HOME is an absolute path"};
   }
-  const JournalProblem nothing{Kind::NothingToResume, "tarnwick: no unfinished battle to resume in " + printable(folder)};
+  const JournalProblem nothing{Kind::NothingToResume,
+                               "tarnwick: no unfinished battle to resume in " + printable(folder)};
   std::vector<Entry> entries;
   if (!listJournals(folder, entries)) {
     if (errno == ENOENT) return nothing;

@@ -47,8 +47,7 @@ bool listJournals(const std::string& folder, std::vector<JournalEntry>& entries)
 // battles are not taken in its place), OtherVersion, Damaged, Unreadable.
 // Changes nothing. With `held`, the journal found is read under its lock
 // and handed over still locked there (see takeJournal).
-std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder,
-                                                                  const std::string& version,
+std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder, const std::string& version,
                                                                   FileDescriptor* held = nullptr);
 
 inline constexpr size_t kFinishedJournalsKept = 20;
@@ -58,7 +57,6 @@ inline constexpr size_t kFinishedJournalsKept = 20;
 // header and whose last is a sound `finished` record go, and none a running
 // program holds (each is locked before it goes); nothing else of them is read. Failures are passed over, as
 // pruning is only tidying.
-void pruneFinishedJournals(const std::string& folder, const std::string& version,
-                           size_t keep = kFinishedJournalsKept);
+void pruneFinishedJournals(const std::string& folder, const std::string& version, size_t keep = kFinishedJournalsKept);
 
 }  // namespace tarnwick

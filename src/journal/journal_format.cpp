@@ -88,8 +88,8 @@ std::optional<std::string> unhex(std::string_view digits) {
 }
 
 bool isValidTime(const TimeOfDay& t) {
-  return t.hours >= 0 && t.hours <= 23 && t.minutes >= 0 && t.minutes <= 59 && t.seconds >= 0 &&
-         t.seconds <= 59 && t.hundredths >= 0 && t.hundredths <= 99;
+  return t.hours >= 0 && t.hours <= 23 && t.minutes >= 0 && t.minutes <= 59 && t.seconds >= 0 && t.seconds <= 59 &&
+         t.hundredths >= 0 && t.hundredths <= 99;
 }
 
 std::string timeText(const TimeOfDay& t) {

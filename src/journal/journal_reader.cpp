@@ -261,9 +261,9 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       if (body->size() <= magic.size()) return damagedAt(1, "no version");
       c.version = std::string(body->substr(magic.size()));
       if (c.version != version) {
-        reading.result = problem(JournalProblem::Kind::OtherVersion, path,
-                                 "written by tarnwick " + excerpt(c.version) + ", this is tarnwick " +
-                                     printable(version));
+        reading.result = problem(
+            JournalProblem::Kind::OtherVersion, path,
+            "written by tarnwick " + excerpt(c.version) + ", this is tarnwick " + printable(version));
         return reading;
       }
     } else {
@@ -336,9 +336,9 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
   // readers never see each other as a running program.
   if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
     int error = errno;
-    reading.result = error == EWOULDBLOCK
-                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
-                         : problem(Kind::Unreadable, path, std::string("cannot test its lock: ") + std::strerror(error));
+    reading.result = error == EWOULDBLOCK ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                                          : problem(Kind::Unreadable, path,
+                                                    std::string("cannot test its lock: ") + std::strerror(error));
     // A program that has finished its battle may hold the journal a moment longer.
     reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
     return reading;
@@ -379,9 +379,9 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
   }
   if (!lockJournal(fd.get())) {
     int error = errno;
-    reading.result = error == EWOULDBLOCK
-                         ? problem(Kind::InUse, path, "is in use by a running tarnwick")
-                         : problem(Kind::Unreadable, path, std::string("cannot lock the journal: ") + std::strerror(error));
+    reading.result = error == EWOULDBLOCK ? problem(Kind::InUse, path, "is in use by a running tarnwick")
+                                          : problem(Kind::Unreadable, path,
+                                                    std::string("cannot lock the journal: ") + std::strerror(error));
     reading.endsFinished = error == EWOULDBLOCK && endsFinished(fd.get(), static_cast<uint64_t>(st.st_size));
     return reading;
   }

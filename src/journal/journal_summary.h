@@ -23,14 +23,14 @@ struct JournalSummary {
   enum class State { Unfinished, Damaged, OtherVersion, Unreadable };
   State state = State::Unfinished;
   std::string path;
-  std::string problem;   // all but Unfinished: the one line saying what is wrong
+  std::string problem;           // all but Unfinished: the one line saying what is wrong
   std::optional<std::tm> began;  // local time, from the journal's name
-  time_t lastWrite = 0;  // the journal's modification time: when its last key came
+  time_t lastWrite = 0;          // the journal's modification time: when its last key came
   off_t size = 0;
-  bool inUse = false;    // a running program holds it
+  bool inUse = false;  // a running program holds it
   bool setAside = false;
-  bool own = false;      // the user's own, writable by the user alone
-  struct stat seen {};   // the file as it was read
+  bool own = false;                         // the user's own, writable by the user alone
+  struct stat seen {};                      // the file as it was read
   std::optional<JournalContents> contents;  // Unfinished only
 };
 

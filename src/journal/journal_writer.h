@@ -108,8 +108,8 @@ class JournalWriter {
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
   uint64_t keysTaken_ = 0;
-  size_t kept_ = 0;        // records the reader keeps, so far
-  FileDescriptor lock_;    // a resume's lock, when taken apart from fd_
+  size_t kept_ = 0;      // records the reader keeps, so far
+  FileDescriptor lock_;  // a resume's lock, when taken apart from fd_
 };
 
 }  // namespace tarnwick

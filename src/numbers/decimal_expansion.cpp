@@ -12,7 +12,10 @@ namespace {
 // enough for any float's mantissa times 2^104 or 5^149.
 class BigDecimal {
  public:
-  explicit BigDecimal(uint32_t v) { limbs_.push_back(v % kBase), limbs_.push_back(v / kBase); trim(); }
+  explicit BigDecimal(uint32_t v) {
+    limbs_.push_back(v % kBase), limbs_.push_back(v / kBase);
+    trim();
+  }
 
   void multiply(uint32_t k) {
     uint64_t carry = 0;

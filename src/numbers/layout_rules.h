@@ -5,9 +5,7 @@
 namespace tarnwick {
 
 // True when an item of `length` characters must start on a new line.
-constexpr bool itemNeedsNewLine(int used, int length, int width) {
-  return used != 0 && length > width - used;
-}
+constexpr bool itemNeedsNewLine(int used, int length, int width) { return used != 0 && length > width - used; }
 
 struct TabMove {
   bool newLineFirst;

@@ -7,7 +7,7 @@
 
 namespace tarnwick {
 
-std::string numberText(float value);      // e.g. " 1234.568 ", "-.5 ", " 1E+07 "
-std::string integerText(int16_t value);   // e.g. "-32768 "
+std::string numberText(float value);     // e.g. " 1234.568 ", "-.5 ", " 1E+07 "
+std::string integerText(int16_t value);  // e.g. "-32768 "
 
 }  // namespace tarnwick

@@ -166,7 +166,8 @@ std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law
       values.push_back({p.casualties, p.probability});
   }
   // Every value has a bar of its own where they fit; else neighbours share one.
-  const std::size_t perBar = std::max<std::size_t>(1, (values.size() + room - 1) / static_cast<std::size_t>(std::max(1, room)));
+  const std::size_t perBar = std::max<std::size_t>(
+      1, (values.size() + room - 1) / static_cast<std::size_t>(std::max(1, room)));
   struct Bar {
     std::string label;
     double p;
@@ -188,8 +189,11 @@ std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law
   }
   std::vector<std::string> out;
   for (const Bar& b : bars) {
-    std::string line = std::string(labelWidth - b.label.size(), ' ') + b.label + " " + format("%6s", percentText(b.p).c_str()) + " ";
-    const int length = top > 0 ? static_cast<int>(std::lround((kBlockWidth - static_cast<int>(line.size())) * (b.p / top))) : 0;
+    std::string line = std::string(labelWidth - b.label.size(), ' ') + b.label + " " +
+                       format("%6s", percentText(b.p).c_str()) + " ";
+    const int length = top > 0
+                           ? static_cast<int>(std::lround((kBlockWidth - static_cast<int>(line.size())) * (b.p / top)))
+                           : 0;
     out.push_back(line + std::string(static_cast<std::size_t>(std::max(0, length)), '#'));
   }
   return out;

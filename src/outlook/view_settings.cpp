@@ -44,17 +44,24 @@ ViewSettings settingsAt(const Battle& b, QuestionPlace where) {
 bool applyKey(ViewSettings& v, const std::string& key) {
   if (key.size() != 1) return false;
   switch (key[0]) {
-    case 'D': case 'd': v.next = ExchangeKind::Distant; return true;
-    case 'C': case 'c': v.next = ExchangeKind::Close; return true;
-    case 'T': case 't':
-      v.later = v.later == ExchangeKind::Close ? ExchangeKind::Distant : ExchangeKind::Close;
-      return true;
-    case '+': case '=': v.ahead = v.ahead < 99 ? v.ahead + 1 : 99; return true;
-    case '-': case '_': v.ahead = v.ahead > 1 ? v.ahead - 1 : 1; return true;
-    case 'S': case 's': v.stop = static_cast<StopRule>((static_cast<int>(v.stop) + 1) % 4); return true;
-    case 'R': case 'r': v.runs = v.runs == 10000 ? 100000 : v.runs == 100000 ? 1000000 : 10000; return true;
-    case 'H': case 'h': v.chartSide = 3 - v.chartSide; return true;
-    case 'L': case 'l': v.luck = !v.luck; return true;
+    case 'D':
+    case 'd': v.next = ExchangeKind::Distant; return true;
+    case 'C':
+    case 'c': v.next = ExchangeKind::Close; return true;
+    case 'T':
+    case 't': v.later = v.later == ExchangeKind::Close ? ExchangeKind::Distant : ExchangeKind::Close; return true;
+    case '+':
+    case '=': v.ahead = v.ahead < 99 ? v.ahead + 1 : 99; return true;
+    case '-':
+    case '_': v.ahead = v.ahead > 1 ? v.ahead - 1 : 1; return true;
+    case 'S':
+    case 's': v.stop = static_cast<StopRule>((static_cast<int>(v.stop) + 1) % 4); return true;
+    case 'R':
+    case 'r': v.runs = v.runs == 10000 ? 100000 : v.runs == 100000 ? 1000000 : 10000; return true;
+    case 'H':
+    case 'h': v.chartSide = 3 - v.chartSide; return true;
+    case 'L':
+    case 'l': v.luck = !v.luck; return true;
     default: return false;
   }
 }

@@ -18,9 +18,7 @@ namespace tarnwick {
 namespace {
 
 // The shell's status for a command it could not find or run.
-bool notRunnable(int status) {
-  return WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127);
-}
+bool notRunnable(int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127); }
 
 // In the child, before exec: only async-signal-safe calls.
 [[noreturn]] void runCommand(int input, char* const argv[]) {
@@ -146,8 +144,7 @@ void CommandPrinterDevice::send(char c) {
       }
       raiseFault(FaultKind::DeviceFault);
     }
-    if ((done < 0 && errno != EINTR) || clock_.now() >= deadline)
-      raiseFault(FaultKind::DeviceFault);
+    if ((done < 0 && errno != EINTR) || clock_.now() >= deadline) raiseFault(FaultKind::DeviceFault);
     pollWithCompanion(-1, 0, 5, clock_, companion_);
   }
 }

@@ -26,7 +26,7 @@ FaultKind writeFault(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return FaultKind::OutOfPaper;  // the file may grow no more
-    default: return FaultKind::DeviceFault;  // EIO, EPIPE and the rest
+    default: return FaultKind::DeviceFault;    // EIO, EPIPE and the rest
   }
 }
 

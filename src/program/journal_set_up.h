@@ -38,8 +38,8 @@ struct JournalSetUp {
   int width = 80;
   uint64_t delivered = 0;
   uint64_t takeover = 0;  // where the record's current destination took it over
-  std::string trouble;  // why no journal is kept, for stderr at the end
-  std::string refusal;  // why the battle cannot be resumed, one line for stderr
+  std::string trouble;    // why no journal is kept, for stderr at the end
+  std::string refusal;    // why the battle cannot be resumed, one line for stderr
 };
 
 // The destination the options name; a file's path made absolute, so that a

@@ -62,9 +62,8 @@ int usableWidth(std::string& why) {
     return 0;
   }
   if (ws.ws_col < CursesTerminal::kMinColumns || ws.ws_row < CursesTerminal::kMinRows) {
-    why = "tarnwick: the terminal is " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) +
-          "; at least " + std::to_string(CursesTerminal::kMinColumns) + "x" +
-          std::to_string(CursesTerminal::kMinRows) + " is needed";
+    why = "tarnwick: the terminal is " + std::to_string(ws.ws_col) + "x" + std::to_string(ws.ws_row) + "; at least " +
+          std::to_string(CursesTerminal::kMinColumns) + "x" + std::to_string(CursesTerminal::kMinRows) + " is needed";
     return 0;
   }
   return ws.ws_col >= 80 ? 80 : 40;
@@ -77,7 +76,8 @@ bool isPrinterFault(FaultKind kind) {
 
 // Whether what goes to stderr shows on the terminal the battle is on.
 bool stderrIsTheTerminal() {
-  struct stat err {}, out {};
+  struct stat err {
+  }, out{};
   return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &err) == 0 && fstat(STDOUT_FILENO, &out) == 0 &&
          err.st_rdev == out.st_rdev;
 }
@@ -356,9 +356,7 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Version:
       std::fputs(parsed.text.c_str(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
-    case ParsedCommandLine::Action::Usage:
-      std::fputs(parsed.text.c_str(), stderr);
-      return tarnwick::kUsageExitStatus;
+    case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
       return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
     case ParsedCommandLine::Action::Run: break;

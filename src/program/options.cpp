@@ -85,7 +85,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kTime: {
         std::optional<TimeOfDay> t = parseTimeOfDay(optarg);
-        if (!t) return usageError(std::string("invalid time of day '") + optarg + "' (expected HH:MM:SS or HH:MM:SS.hh)");
+        if (!t)
+          return usageError(std::string("invalid time of day '") + optarg + "' (expected HH:MM:SS or HH:MM:SS.hh)");
         r.options.fixedTime = t;
         break;
       }
@@ -107,11 +108,11 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       case kList: list = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
-      case ':':
-        return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
+      case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
       default: {
         // optopt is 0 for an unknown or ambiguous long option; the text is then in argv.
-        if (optopt != 0 && optopt < 256) return usageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        if (optopt != 0 && optopt < 256)
+          return usageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         std::string given = argv[optind - 1];
         std::string name = given.substr(0, given.find('='));
         int matches = 0;
@@ -135,13 +136,14 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     return usageError("options '--no-journal' and '--journal-dir' cannot be used together");
   // --list reads the journal folder and runs no battle: only --journal-dir goes with it.
   if (list) {
-    const char* other = r.options.resume ? "--resume"
-                        : r.options.noJournal ? "--no-journal"
-                        : r.options.fixedTime ? "--time"
-                        : pathGiven ? "--printer"
+    const char* other = r.options.resume           ? "--resume"
+                        : r.options.noJournal      ? "--no-journal"
+                        : r.options.fixedTime      ? "--time"
+                        : pathGiven                ? "--printer"
                         : r.options.printerCommand ? "--printer-command"
                                                    : nullptr;
-    if (other != nullptr) return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
+    if (other != nullptr)
+      return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
   if (help) {
     r.action = ParsedCommandLine::Action::Help;

@@ -57,9 +57,9 @@ class UndoableBattle : private Checkpoints {
     RandomGenerator random;
     Screen screen;
     int printerColumn = 0;
-    uint64_t stream = 0;        // the record stream's offset
+    uint64_t stream = 0;  // the record stream's offset
     std::size_t clockReadings = 0;
-    ExchangeHistory history;    // shares what it holds with later copies
+    ExchangeHistory history;  // shares what it holds with later copies
   };
 
   void keep(std::size_t index) override;
@@ -75,7 +75,7 @@ class UndoableBattle : private Checkpoints {
   Console console_;
   BattleState state_;
   RandomGenerator random_;
-  const Printer* printer_ = nullptr;  // of the build under way
+  const Printer* printer_ = nullptr;                  // of the build under way
   std::vector<std::unique_ptr<Snapshot>> snapshots_;  // by checkpoint; null when not kept
   std::vector<std::unique_ptr<Snapshot>> spare_;      // forgotten, to be used again
   std::size_t restored_ = 0;

@@ -85,7 +85,9 @@ int listUnfinishedBattles(const std::string& folder) {
       std::string record;
       bool printed = recordText(b, record);
       line += "\t" + sideText(b, 1) + " v. " + sideText(b, 2) + "\t" + exchangesText(b) + "\t" +
-              (printed ? "record to " + record : record == "none" ? "no record" : "record " + record);
+              (printed            ? "record to " + record
+               : record == "none" ? "no record"
+                                  : "record " + record);
     } else {
       line += "\t" + problemText(b.journal);
     }

@@ -12,24 +12,24 @@ using Destination = WayOutSteps::Destination;
 // One row a way out, in the order of WayOut.
 constexpr WayOutSteps kSteps[] = {
     // screen            hint   destination               finish tidy   report status
-    {Screen::EndLine,   false, Destination::Close,       true,  true,  true,  0},                     // Finished
+    {Screen::EndLine, false, Destination::Close, true, true, true, 0},  // Finished
     // A fault of the arithmetic would only come again on a resume.
-    {Screen::ShowFault, false, Destination::Close,       true,  false, true,  kFailureStatus},        // Fault
+    {Screen::ShowFault, false, Destination::Close, true, false, true, kFailureStatus},  // Fault
     // Nothing more goes to a printer that failed: its command, if any, sees
     // the end of its input when we exit. The battle waits to be resumed.
-    {Screen::ShowFault, true,  Destination::LeaveAsItIs, false, false, true,  kFailureStatus},        // PrinterFault
+    {Screen::ShowFault, true, Destination::LeaveAsItIs, false, false, true, kFailureStatus},  // PrinterFault
     // Asked to stop: replaying it would only stop again.
-    {Screen::ShowBreak, false, Destination::Close,       true,  false, true,  kBreakStatus},          // Break
+    {Screen::ShowBreak, false, Destination::Close, true, false, true, kBreakStatus},  // Break
     // Asked to go, or left without a terminal: no waiting on a record
     // command that may never end; the battle stays resumable.
-    {Screen::AsItIs,    false, Destination::LeaveAsItIs, false, false, false, kBySignal},             // Signal
-    {Screen::AsItIs,    false, Destination::LeaveAsItIs, false, false, false, kFailureStatus},        // TerminalGone
-    {Screen::AsItIs,    false, Destination::Close,       false, false, false, kSoftwareErrorStatus},  // InternalError
+    {Screen::AsItIs, false, Destination::LeaveAsItIs, false, false, false, kBySignal},       // Signal
+    {Screen::AsItIs, false, Destination::LeaveAsItIs, false, false, false, kFailureStatus},  // TerminalGone
+    {Screen::AsItIs, false, Destination::Close, false, false, false, kSoftwareErrorStatus},  // InternalError
     // Before any battle: nothing to close, finish or report.
-    {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kBreakStatus},          // Declined
-    {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, 0},                     // Left
-    {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kFailureStatus},        // Refused
-    {Screen::AsItIs,    false, Destination::Untouched,   false, false, false, kUsageExitStatus},      // Unusable
+    {Screen::AsItIs, false, Destination::Untouched, false, false, false, kBreakStatus},      // Declined
+    {Screen::AsItIs, false, Destination::Untouched, false, false, false, 0},                 // Left
+    {Screen::AsItIs, false, Destination::Untouched, false, false, false, kFailureStatus},    // Refused
+    {Screen::AsItIs, false, Destination::Untouched, false, false, false, kUsageExitStatus},  // Unusable
 };
 static_assert(sizeof kSteps / sizeof kSteps[0] == static_cast<int>(WayOut::Unusable) + 1, "a row for every way out");
 
@@ -52,9 +52,8 @@ Exit leave(const Leaving& leaving, WayOutActions& actions) {
     WayOutActions::Closing closing = actions.closeDestination();
     if (closing.stoppedBy != 0) {
       // The end was not seen through: the journal stays unfinished.
-      actions.tell(actions.journaled()
-                       ? "tarnwick: stopped waiting for the record command; the battle can be resumed"
-                       : "tarnwick: stopped waiting for the record command");
+      actions.tell(actions.journaled() ? "tarnwick: stopped waiting for the record command; the battle can be resumed"
+                                       : "tarnwick: stopped waiting for the record command");
       return Exit{128 + closing.stoppedBy, true, closing.stoppedBy};
     }
     if (!closing.faultLine.empty()) {

@@ -20,34 +20,34 @@
 
 namespace tarnwick {
 
-constexpr int kFailureStatus = 1;  // also: a journal that cannot be resumed
-constexpr int kBreakStatus = 130;  // as the shell shows SIGINT
+constexpr int kFailureStatus = 1;         // also: a journal that cannot be resumed
+constexpr int kBreakStatus = 130;         // as the shell shows SIGINT
 constexpr int kSoftwareErrorStatus = 70;  // EX_SOFTWARE
 
 enum class WayOut {
-  Finished,        // "E" at the end
-  Fault,           // of the arithmetic, or an off-screen cursor
-  PrinterFault,    // can be mended and the battle resumed
-  Break,           // Ctrl-C in a line entry
-  Signal,          // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside
-  TerminalGone,    // end of input, or an I/O error on the terminal
-  InternalError,   // a programming error, or out of memory
-  Declined,        // "quit" at the offer of an unfinished battle
-  Left,            // "leave" at the notice of a battle running elsewhere
-  Refused,         // the journal to resume cannot be resumed
-  Unusable,        // not a terminal, too small, or of an unknown type
+  Finished,       // "E" at the end
+  Fault,          // of the arithmetic, or an off-screen cursor
+  PrinterFault,   // can be mended and the battle resumed
+  Break,          // Ctrl-C in a line entry
+  Signal,         // SIGTERM, SIGHUP, SIGINT or SIGQUIT from outside
+  TerminalGone,   // end of input, or an I/O error on the terminal
+  InternalError,  // a programming error, or out of memory
+  Declined,       // "quit" at the offer of an unfinished battle
+  Left,           // "leave" at the notice of a battle running elsewhere
+  Refused,        // the journal to resume cannot be resumed
+  Unusable,       // not a terminal, too small, or of an unknown type
 };
 
 struct WayOutSteps {
   enum class LastScreen { AsItIs, EndLine, ShowFault, ShowBreak };
   enum class Destination { Untouched, Close, LeaveAsItIs };
   LastScreen screen;
-  bool printerHint;         // where the record was going, after the message
+  bool printerHint;  // where the record was going, after the message
   Destination destination;
-  bool finishJournal;       // replaying the battle would only end it again
+  bool finishJournal;  // replaying the battle would only end it again
   bool tidyJournals;
   bool reportJournal;
-  int status;               // kBySignal: 128 + the signal
+  int status;  // kBySignal: 128 + the signal
 };
 
 constexpr int kBySignal = -1;

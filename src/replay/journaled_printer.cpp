@@ -88,9 +88,11 @@ void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
 
 // A build printed since the last fact: what a file may hold past it.
 void JournaledPrinterDevice::keepCandidate() {
-  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count) return;
+  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count)
+    return;
   std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
-  if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end()) resume_.candidates.push_back(line);
+  if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end())
+    resume_.candidates.push_back(line);
 }
 
 void JournaledPrinterDevice::release() {
@@ -105,7 +107,8 @@ void JournaledPrinterDevice::release() {
     // What a journal of an earlier version did not say, the end of the replay tells.
     if (state_.bytes.size() < state_.count && stream_.size() > state_.bytes.size()) {
       state_.bytes.append(std::string_view(stream_).substr(
-          state_.bytes.size(), static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
+          state_.bytes.size(),
+          static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
     }
     if (resume_.leaving) {
       // The old destination first: it tells where it stopped, and a file
@@ -212,12 +215,13 @@ void JournaledPrinterDevice::ensureOpened() {
 // Whether the file holds, at its very end, the bytes from `from` on as this
 // battle wrote them: only those may be cut.
 bool JournaledPrinterDevice::cuttable(uint64_t from) {
-  if (from < state_.takeover || from > state_.count || !state_.anchor || state_.bytes.size() < state_.count) return false;
+  if (from < state_.takeover || from > state_.count || !state_.anchor || state_.bytes.size() < state_.count)
+    return false;
   std::optional<uint64_t> end = state_.fileAt(state_.count);
   const uint64_t cut = state_.count - from;
   if (!end || *end < cut) return false;
-  std::optional<std::string> held =
-      destination_->heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino, static_cast<size_t>(cut));
+  std::optional<std::string> held = destination_->heldPast(*end - cut, state_.anchor->dev, state_.anchor->ino,
+                                                           static_cast<size_t>(cut));
   return held && std::string_view(*held) == std::string_view(state_.bytes).substr(static_cast<size_t>(from));
 }
 
@@ -246,8 +250,8 @@ void JournaledPrinterDevice::carryOutOwedCut() {
   if (!state_.cut) return;
   const FileAnchor& a = *state_.anchor;
   const OwedCut& cut = *state_.cut;
-  std::optional<std::string> held =
-      destination_->heldPast(cut.end - cut.tail.size(), a.dev, a.ino, static_cast<size_t>(cut.tail.size()));
+  std::optional<std::string> held = destination_->heldPast(cut.end - cut.tail.size(), a.dev, a.ino,
+                                                           static_cast<size_t>(cut.tail.size()));
   if (held && held->compare(0, cut.tail.size(), cut.tail) != 0) {
     state_.cut.reset();
     return;
@@ -280,8 +284,8 @@ void JournaledPrinterDevice::askTheFile() {
   if (!state_.anchor || state_.cut || state_.line || state_.bytes.size() < state_.count) return;
   std::optional<uint64_t> end = state_.fileAt(state_.count);
   if (!end) return;
-  std::optional<std::string> held =
-      destination_->heldPast(*end, state_.anchor->dev, state_.anchor->ino, kMostPastTheJournal);
+  std::optional<std::string> held = destination_->heldPast(*end, state_.anchor->dev, state_.anchor->ino,
+                                                           kMostPastTheJournal);
   if (!held || held->empty()) return;
   // Anything after ours that someone else wrote stays, and the rest of the
   // record goes after it.
@@ -298,8 +302,9 @@ size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
   size_t most = 0;
   for (const std::string& c : resume_.candidates) {
     const size_t n = std::min(c.size(), held.size());
-    most = std::max(most, static_cast<size_t>(std::mismatch(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n),
-                                                            held.begin()).first - c.begin()));
+    most = std::max(most, static_cast<size_t>(
+                              std::mismatch(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n), held.begin()).first -
+                              c.begin()));
   }
   return most;
 }

@@ -62,7 +62,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::size_t takesBackUntil_ = 0;  // just after the last undo or redo in replayed_
   JournaledPrinterDevice* printer_;
   bool replaying_;
-  uint64_t taken_ = 0;  // keys handed to the program, the replayed ones included
+  uint64_t taken_ = 0;             // keys handed to the program, the replayed ones included
   const Screen* shown_ = nullptr;  // what the program last asked to show
   Caret caret_ = Caret::Hidden;
 };

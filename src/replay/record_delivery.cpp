@@ -65,7 +65,9 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       [[fallthrough]];  // nothing known to cut: named on paper instead
     case Kind::Withdrawn: {
       // A cut owed and found impossible is named instead.
-      std::string withdrawn = cut ? cut->tail : std::string(std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
+      std::string withdrawn = cut ? cut->tail
+                                  : std::string(
+                                        std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
       cut.reset();
       line = OwedLine{withdrawalLine(withdrawn, nameOf), 0};
       count = std::min(count, e.offset);

@@ -134,8 +134,7 @@ void UndoableTerminal::entryPoint() {
     marks_.resize(passed_);
     checkpoints_->forgetFrom(passed_);
   }
-  const bool kept =
-      !terminal_.replaying() || terminal_.takesBackAhead() || terminal_.replayedLeft() <= kReplayTail;
+  const bool kept = !terminal_.replaying() || terminal_.takesBackAhead() || terminal_.replayedLeft() <= kReplayTail;
   marks_.push_back({static_cast<uint32_t>(next_), static_cast<uint32_t>(asked_), kept});
   if (kept) checkpoints_->keep(passed_);
   ++passed_;

@@ -119,7 +119,7 @@ class UndoableTerminal : public TerminalBackend {
   JournaledTerminal& terminal_;
   JournaledPrinterDevice* printer_;
   Checkpoints* checkpoints_ = nullptr;
-  Keys keys_;                        // those that stand, then those that can be given back
+  Keys keys_;  // those that stand, then those that can be given back
   std::size_t standing_ = 0;
   std::vector<std::size_t> redoTo_;  // standing_ for each answer given back, the next on top
   std::size_t next_ = 0;             // keys_ taken in this build of the program

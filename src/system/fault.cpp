@@ -34,8 +34,7 @@ uint16_t fileTag(const char* path) {
 
 Fault::Fault(FaultKind kind, SourceLocation where) : kind_(kind) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04X:%04X", fileTag(where.file_name()),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+  std::snprintf(buf, sizeof buf, "%04X:%04X", fileTag(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
   location_ = buf;
 }
 

@@ -106,8 +106,7 @@ class Fault : public std::exception {
   std::string location_;  // "XXXX:XXXX"
 };
 
-[[noreturn]] void raiseFault(FaultKind kind,
-                             SourceLocation where = SourceLocation::current());
+[[noreturn]] void raiseFault(FaultKind kind, SourceLocation where = SourceLocation::current());
 
 // Ctrl-C (or Ctrl-Break) typed into a line entry: the program ends with "*Break*".
 struct BreakRequest {};

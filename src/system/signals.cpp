@@ -132,7 +132,8 @@ bool SignalCatcher::takeResize() { return take(gResized); }
 bool SignalCatcher::takeStop() { return take(gStopAsked); }
 
 void SignalCatcher::stopAsAsked() {
-  struct sigaction stop {}, ours {};
+  struct sigaction stop {
+  }, ours{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &ours);

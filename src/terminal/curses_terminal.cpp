@@ -283,8 +283,7 @@ void CursesTerminal::writeToTerminal(const char* sequence) {
 
 void CursesTerminal::handleResize() {
   winsize ws{};
-  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resizeterm(ws.ws_row, ws.ws_col);
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
   clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
   drawnRowsValid_ = false;
   draw();

@@ -79,7 +79,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   int inFd_;
   int outFd_;
   MonotonicClock& clock_ = systemMonotonicClock();  // when keys arrive, how long to wait
-  std::optional<SignalCatcher> signals_;  // while the terminal is ours
+  std::optional<SignalCatcher> signals_;            // while the terminal is ours
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   ::screen* curses_ = nullptr;

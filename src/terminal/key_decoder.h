@@ -28,16 +28,16 @@ class KeySequences {
 };
 
 struct DecodedKey {
-  std::string text;      // one character, or NUL and a code
-  double arrival = 0;    // when its first byte arrived (seconds)
-  std::size_t bytes = 0; // how many bytes of the input it took
+  std::string text;       // one character, or NUL and a code
+  double arrival = 0;     // when its first byte arrived (seconds)
+  std::size_t bytes = 0;  // how many bytes of the input it took
 };
 
 // The terminal's answer to a request the program sent it: a control string,
 // Esc P and a digit up to Esc \. It is never a key.
 struct TerminalReply {
-  std::string body;      // what stands between Esc P and Esc \, e.g. "1$r4 q"
-  bool whole = false;    // false: cut short (by a pause, a byte that cannot be in it, or its length)
+  std::string body;    // what stands between Esc P and Esc \, e.g. "1$r4 q"
+  bool whole = false;  // false: cut short (by a pause, a byte that cannot be in it, or its length)
   double arrival = 0;
   std::size_t bytes = 0;
 };

@@ -36,13 +36,15 @@ inline constexpr unsigned char kCtrlEnd = 0x75;
 inline constexpr unsigned char kCtrlHome = 0x77;
 inline constexpr unsigned char kF11 = 0x85;
 inline constexpr unsigned char kF12 = 0x86;
-inline constexpr unsigned char kOther = 0xFF;    // any other key without a character
+inline constexpr unsigned char kOther = 0xFF;  // any other key without a character
 // Not a key: what a layer below hands on in place of a key it took and
 // refused (Ctrl-Z with nothing to take back, say). The console answers it
 // with the reject sound; it is never journaled.
 inline constexpr unsigned char kRefused = 0xF0;
 
 inline std::string refused() { return special(kRefused); }
-inline bool isRefused(const std::string& key) { return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRefused; }
+inline bool isRefused(const std::string& key) {
+  return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRefused;
+}
 
 }  // namespace tarnwick::keys

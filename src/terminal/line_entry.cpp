@@ -69,14 +69,11 @@ class LineEditor {
 
   void character(char c) {
     switch (c) {
-      case keys::kCtrlC:
-        breakOut();
+      case keys::kCtrlC: breakOut();
       case keys::kBackspace:
         if (caret_ > 0) erase(caret_ - 1, 1, caret_ - 1);
         return;
-      case keys::kTab:
-        tab();
-        return;
+      case keys::kTab: tab(); return;
       case keys::kEscape:
         insert_ = false;
         erase(0, text_.size(), 0);
@@ -109,22 +106,18 @@ class LineEditor {
         insert_ = false;
         erase(caret_, text_.size() - caret_, caret_);
         return;
-      case keys::kInsert:
-        insert_ = !insert_;
-        return;
+      case keys::kInsert: insert_ = !insert_; return;
       case keys::kDelete:
         if (caret_ < text_.size()) erase(caret_, 1, caret_);
         return;
-      default:
-        refuse();
+      default: refuse();
     }
   }
 
   // Types the characters at the caret as one step; false (and nothing typed)
   // when the entry would grow past its limit.
   bool type(const std::string& chars) {
-    size_t grown = insert_ ? text_.size() + chars.size()
-                           : std::max(text_.size(), caret_ + chars.size());
+    size_t grown = insert_ ? text_.size() + chars.size() : std::max(text_.size(), caret_ + chars.size());
     if (grown > kMaxEntry) return false;
     size_t old = text_.size();
     if (insert_) {

@@ -131,12 +131,12 @@ TEST(BattleDriver, AnyKeyButEContinuesOnAClearedScreen) {
 TEST(BattleDriver, CtrlCIsTheKeyWhereAnyKeyAnswersAndIgnoredWhereLettersDo) {
   const std::string ctrlC(1, keys::kCtrlC);
   TestBattle t;
-  t.type(ctrlC);            // the title
-  t.type(ctrlC + "n");      // ignored at the record question
+  t.type(ctrlC);        // the title
+  t.type(ctrlC + "n");  // ignored at the record question
   typeSetUp(t);
   t.type("d" + ctrlC + "2uy");  // ignored at "Attacker is [1 or 2]"
-  t.type(ctrlC);            // "Strike any key for results..."
-  t.type(ctrlC);            // the end question: goes on
+  t.type(ctrlC);                // "Strike any key for results..."
+  t.type(ctrlC);                // the end question: goes on
   EXPECT_FALSE(run(t));
   EXPECT_TRUE(t.backend.keys.empty());
   EXPECT_FALSE(t.state.printRecord);
@@ -149,7 +149,7 @@ TEST(BattleDriver, CtrlCIsTheKeyWhereAnyKeyAnswersAndIgnoredWhereLettersDo) {
   u.type("xn");
   typeSetUp(u, "0");
   u.type("d1uy ");
-  u.type(ctrlC);            // "Strike any key to continue..." after the defeat
+  u.type(ctrlC);  // "Strike any key to continue..." after the defeat
   EXPECT_FALSE(run(u));
   EXPECT_TRUE(u.backend.keys.empty());
   EXPECT_EQ(u.row(10), std::string(19, ' ') + "Tarnwick");
@@ -178,10 +178,10 @@ TEST(BattleDriver, SummaryEndQuestionStandsOnRow15) {
 TEST(BattleDriver, DefeatStartsANewBattleFromTheTitle) {
   TestBattle t;
   t.type("xn");
-  typeSetUp(t, "0");      // side 2 has no troops
-  t.type("d1uy ");        // a distant exchange; side 2 stays at 0
-  t.type("k");            // "Strike any key to continue..."
-  EXPECT_FALSE(run(t));   // the script ends at the new title
+  typeSetUp(t, "0");     // side 2 has no troops
+  t.type("d1uy ");       // a distant exchange; side 2 stays at 0
+  t.type("k");           // "Strike any key to continue..."
+  EXPECT_FALSE(run(t));  // the script ends at the new title
   EXPECT_EQ(t.row(10), std::string(19, ' ') + "Tarnwick");
   EXPECT_EQ(t.state.exchangeCount, 0);
   EXPECT_EQ(t.state.side(1).sideName, "");

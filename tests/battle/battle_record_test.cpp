@@ -50,12 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         // "Side 1:" and 27 characters end in column 44: no blank is needed.
         HeadingCase{"Name27", k27, "B", blanks(10) + "Side 1:" + k27 + "Side 2:B\r\n"},
         // 28 characters end in column 45: the tab starts a new line.
-        HeadingCase{"Name28", k28, "B",
-                    blanks(10) + "Side 1:" + k28 + "\r\n" + blanks(44) + "Side 2:B\r\n"},
+        HeadingCase{"Name28", k28, "B", blanks(10) + "Side 1:" + k28 + "\r\n" + blanks(44) + "Side 2:B\r\n"},
         // The name is an item of its own: too long for the 63 columns left
         // after "Side 1:", it starts a line of its own.
-        HeadingCase{"Name64", k64, "B",
-                    blanks(10) + "Side 1:\r\n" + k64 + "\r\n" + blanks(44) + "Side 2:B\r\n"},
+        HeadingCase{"Name64", k64, "B", blanks(10) + "Side 1:\r\n" + k64 + "\r\n" + blanks(44) + "Side 2:B\r\n"},
         HeadingCase{"EmptyNames", "", "", blanks(10) + "Side 1:" + blanks(27) + "Side 2:\r\n"}));
 
 struct ExchangeLineCase {
@@ -99,29 +97,53 @@ TEST_P(ExchangeLine, FromTheLogCopies) {
 INSTANTIATE_TEST_SUITE_P(
     BattleRecord, ExchangeLine,
     ::testing::Values(
-        ExchangeLineCase{"Example", 3, true, {100, 9.87f, 12, 88, 120, 10.04f, 10, 107},
+        ExchangeLineCase{"Example",
+                         3,
+                         true,
+                         {100, 9.87f, 12, 88, 120, 10.04f, 10, 107},
                          "[ 3] Close |S  100 |P  9.9 |C   12 |R   88   |S  120 |P 10.0 |C   10 |R  107\r\n"},
-        ExchangeLineCase{"Distant", 1, false, {1000, 12.5f, 0, 1000, 950, 0, 125, 825},
+        ExchangeLineCase{"Distant",
+                         1,
+                         false,
+                         {1000, 12.5f, 0, 1000, 950, 0, 125, 825},
                          "[ 1] Open  |S 1000 |P 12.5 |C    0 |R 1000   |S  950 |P  0.0 |C  125 |R  825\r\n"},
         // A size typed as 12.5 is rounded half away from zero in its field.
-        ExchangeLineCase{"TypedFraction", 1, false, {12.5f, 10, 1, 11, 40, 0, 1, 39},
+        ExchangeLineCase{"TypedFraction",
+                         1,
+                         false,
+                         {12.5f, 10, 1, 11, 40, 0, 1, 39},
                          "[ 1] Open  |S   13 |P 10.0 |C    1 |R   11   |S   40 |P  0.0 |C    1 |R   39\r\n"},
         // A strength of 100000 takes seven positions: the rest moves right by two.
-        ExchangeLineCase{"WideStrength", 7, false, {100000, 0, 12, 99988, 2000, 0.6f, 0, 2000},
+        ExchangeLineCase{"WideStrength",
+                         7,
+                         false,
+                         {100000, 0, 12, 99988, 2000, 0.6f, 0, 2000},
                          "[ 7] Open  |S%100000 |P  0.0 |C   12 |R99988   |S 2000 |P  0.6 |C    0 |R 2000\r\n"},
-        ExchangeLineCase{"WidePercent", 12, true, {50, 10, 3, 47, 40, 1000, 40, 0},
+        ExchangeLineCase{"WidePercent",
+                         12,
+                         true,
+                         {50, 10, 3, 47, 40, 1000, 40, 0},
                          "[12] Close |S   50 |P 10.0 |C    3 |R   47   |S   40 |P%1000.0 |C   40 |R    0\r\n"},
         // Two wide fields make the line 80 characters: the printer ends it
         // after the 80th, and the line end that follows leaves an empty line.
-        ExchangeLineCase{"EightyCharacters", 8, false, {100000, 1234.5f, 0, 0, 0, 0, 0, 0},
+        ExchangeLineCase{"EightyCharacters",
+                         8,
+                         false,
+                         {100000, 1234.5f, 0, 0, 0, 0, 0, 0},
                          "[ 8] Open  |S%100000 |P%1234.5 |C    0 |R    0   |S    0 |P  0.0 |C    0 |R    0\r\n\r\n"},
         // "[%100]" ends past column 5: the tab to column 6 starts a new line.
-        ExchangeLineCase{"HundredthExchange", 100, false, {10, 10, 0, 10, 5, 0, 5, 0},
-                         "[%100]\r\n" + blanks(5) +
-                             "Open  |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"},
-        ExchangeLineCase{"HundredAndFirstClose", 101, true, {10, 10, 0, 10, 5, 0, 5, 0},
-                         "[%101]\r\n" + blanks(5) +
-                             "Close |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"}));
+        ExchangeLineCase{
+            "HundredthExchange",
+            100,
+            false,
+            {10, 10, 0, 10, 5, 0, 5, 0},
+            "[%100]\r\n" + blanks(5) + "Open  |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"},
+        ExchangeLineCase{
+            "HundredAndFirstClose",
+            101,
+            true,
+            {10, 10, 0, 10, 5, 0, 5, 0},
+            "[%101]\r\n" + blanks(5) + "Close |S   10 |P 10.0 |C    0 |R   10   |S    5 |P  0.0 |C    5 |R    0\r\n"}));
 
 TEST(BattleRecord, DefeatLine) {
   for (int side : {1, 2}) {
@@ -146,8 +168,7 @@ TEST(BattleRecord, CloseExchangeFromTheSummary) {
 
   showSummary(t.battle);
 
-  EXPECT_EQ(t.device.bytes,
-            "[ 5] Close |S  200 |P  7.5 |C   12 |R  188   |S  180 |P 10.0 |C   11 |R  168\r\n");
+  EXPECT_EQ(t.device.bytes, "[ 5] Close |S  200 |P  7.5 |C   12 |R  188   |S  180 |P 10.0 |C   11 |R  168\r\n");
 }
 
 // A battle fought to a defeat with no record wanted leaves the printer untouched.

@@ -76,16 +76,14 @@ TEST_P(DefeatCheck, AnnouncesTheFirstSideAtZero) {
   EXPECT_TRUE(t.backend.keys.empty());  // the key was taken
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defeat, DefeatCheck,
-    ::testing::Values(DefeatCase{"SideOneAlone", 0, 50, 1},
-                      DefeatCase{"SideTwoAlone", 50, 0, 2},
-                      // Both at once: only side 1 is mentioned.
-                      DefeatCase{"BothAtOnce", 0, 0, 1},
-                      DefeatCase{"NegativeIsNoDefeat", -3, 50, 0},
-                      DefeatCase{"NegativeSideTwoIsNoDefeat", 50, -1, 0},
-                      DefeatCase{"NegativeBesideZero", -3, 0, 2},
-                      DefeatCase{"NeitherAtZero", 1, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Defeat, DefeatCheck,
+                         ::testing::Values(DefeatCase{"SideOneAlone", 0, 50, 1}, DefeatCase{"SideTwoAlone", 50, 0, 2},
+                                           // Both at once: only side 1 is mentioned.
+                                           DefeatCase{"BothAtOnce", 0, 0, 1},
+                                           DefeatCase{"NegativeIsNoDefeat", -3, 50, 0},
+                                           DefeatCase{"NegativeSideTwoIsNoDefeat", 50, -1, 0},
+                                           DefeatCase{"NegativeBesideZero", -3, 0, 2},
+                                           DefeatCase{"NeitherAtZero", 1, 1, 0}));
 
 TEST_F(Defeat, ClearsTheWholeStateAfterTheKey) {
   t.state.side(2).strength = 0;

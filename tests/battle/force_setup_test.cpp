@@ -19,16 +19,16 @@ using testing::TestBattle;
 TEST(ForceSetup, DialogueOfSide1RowByRowIgnoringOtherKeys) {
   TestBattle t;
   t.type("Romans\r500\r");
-  t.type("xY\r1");                            // not a type
+  t.type("xY\r1");  // not a type
   t.press(keys::special(keys::kF1));
   t.type("c");
-  t.type("iIs");                              // not an order
+  t.type("iIs");  // not an order
   t.press(keys::special(keys::kLeft));
   t.type("c");
-  t.type("cCsS");                             // not a shield answer
+  t.type("cCsS");  // not a shield answer
   t.type("y");
-  t.type("xX ");                              // not an armour
-  t.press(std::string(1, '\0') + 'M');        // a special key is no letter
+  t.type("xX ");                        // not an armour
+  t.press(std::string(1, '\0') + 'M');  // a special key is no letter
   t.type("m");
   setUpForce(t.battle, 1);
 
@@ -83,13 +83,14 @@ TEST_P(UnitCode, IsFourUpperCaseLettersWithTheirEchoes) {
   EXPECT_EQ(t.state.side(1).unitCode, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, UnitCode, ::testing::Values(
-    Answers{"ccym", "CCSM", {"Cavalry", "Close", "Shielded", "Mail"}},
-    Answers{"CCYM", "CCSM", {"Cavalry", "Close", "Shielded", "Mail"}},
-    Answers{"iOnu", "IONU", {"Infantry", "Open", "Unshielded", "Unarmored"}},
-    Answers{"IoNU", "IONU", {"Infantry", "Open", "Unshielded", "Unarmored"}},
-    Answers{"wcYp", "WCSP", {"Wagon or Chariot", "Close", "Shielded", "Plate"}},
-    Answers{"WONP", "WONP", {"Wagon or Chariot", "Open", "Unshielded", "Plate"}}));
+INSTANTIATE_TEST_SUITE_P(Keys, UnitCode,
+                         ::testing::Values(Answers{"ccym", "CCSM", {"Cavalry", "Close", "Shielded", "Mail"}},
+                                           Answers{"CCYM", "CCSM", {"Cavalry", "Close", "Shielded", "Mail"}},
+                                           Answers{"iOnu", "IONU", {"Infantry", "Open", "Unshielded", "Unarmored"}},
+                                           Answers{"IoNU", "IONU", {"Infantry", "Open", "Unshielded", "Unarmored"}},
+                                           Answers{"wcYp", "WCSP", {"Wagon or Chariot", "Close", "Shielded", "Plate"}},
+                                           Answers{
+                                               "WONP", "WONP", {"Wagon or Chariot", "Open", "Unshielded", "Plate"}}));
 
 // Sizes are stored as typed: zero, negative and fractional included.
 struct SizeCase {
@@ -108,9 +109,9 @@ TEST_P(ForceSize, IsStoredAsTyped) {
   EXPECT_EQ(t.state.side(1).strength, GetParam().strength);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ForceSize, ::testing::Values(
-    SizeCase{"0", 0}, SizeCase{"-5", -5}, SizeCase{"12.5", 12.5f}, SizeCase{"", 0},
-    SizeCase{"1e3", 1000}, SizeCase{"&H10", 16}));
+INSTANTIATE_TEST_SUITE_P(Values, ForceSize,
+                         ::testing::Values(SizeCase{"0", 0}, SizeCase{"-5", -5}, SizeCase{"12.5", 12.5f},
+                                           SizeCase{"", 0}, SizeCase{"1e3", 1000}, SizeCase{"&H10", 16}));
 
 TEST(ForceSetup, RefusedNameAndSizeAreAskedAgain) {
   TestBattle t;

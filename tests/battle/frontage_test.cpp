@@ -52,10 +52,10 @@ const FrontageCase kFrontageCases[] = {
     {"wagonsOpenOrder", "WOSM", 10, "IONU", 10, 40, 30, 40, 30, 7.5f, 10, 75, 100},
     {"wagonsCloseOrder", "WCSM", 10, "IONU", 10, 40, 30, 40, 30, 7.5f, 10, 75, 100},
     // The wider side's figures are narrower: base percent above 100.
-    {"percentAbove100", "ICSM", 300, "WCNU", 10, 15, 40, 450, 40,
-     (40.0f * 300.0f) / 450.0f, 10, ((40.0f * 300.0f) / 450.0f * 100.0f) / 10.0f, 100},
-    {"percentAbove100Side2", "WONU", 10, "ICSM", 300, 40, 15, 40, 450,
-     10, (40.0f * 300.0f) / 450.0f, 100, ((40.0f * 300.0f) / 450.0f * 100.0f) / 10.0f},
+    {"percentAbove100", "ICSM", 300, "WCNU", 10, 15, 40, 450, 40, (40.0f * 300.0f) / 450.0f, 10,
+     ((40.0f * 300.0f) / 450.0f * 100.0f) / 10.0f, 100},
+    {"percentAbove100Side2", "WONU", 10, "ICSM", 300, 40, 15, 40, 450, 10, (40.0f * 300.0f) / 450.0f, 100,
+     ((40.0f * 300.0f) / 450.0f * 100.0f) / 10.0f},
     // A side of strength 0 engages nobody and its opponent's base percent is 0.
     {"side1Empty", "CCSM", 0, "ICSM", 100, 20, 15, 0, 150, 0, 0, 100, 0},
     {"side2Empty", "CCSM", 100, "ICSM", 0, 20, 15, 200, 0, 0, 0, 0, 100},

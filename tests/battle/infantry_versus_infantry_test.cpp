@@ -15,11 +15,11 @@
 namespace tarnwick {
 namespace {
 
-using testing::KeysExhausted;
 using testing::BlockBattle;
 using testing::expectWorkedSteps;
-using testing::WorkedStep;
+using testing::KeysExhausted;
 using testing::TestBattle;
+using testing::WorkedStep;
 
 struct InfantryBattle : BlockBattle {
   using BlockBattle::BlockBattle;
@@ -30,11 +30,10 @@ struct InfantryBattle : BlockBattle {
 // sub-melee; the previous exchange cost each side 3. Each prefix runs up to
 // the next question.
 const WorkedStep kInfantryWorkedSteps[] = {
-    {"", 100, 80},
-    {"B", 110, 90},      // each +30, then each -20
-    {"Bn", 140, 120},    // no charge; both open +30 each; equal losses
-    {"Bn1", 150, 110},   // general side 1 +10; side 1's shield: side 2 -10
-    {"Bn12", 150, 130},  // rear side 2 +20
+    {"", 100, 80},      {"B", 110, 90},  // each +30, then each -20
+    {"Bn", 140, 120},                    // no charge; both open +30 each; equal losses
+    {"Bn1", 150, 110},                   // general side 1 +10; side 1's shield: side 2 -10
+    {"Bn12", 150, 130},                  // rear side 2 +20
 };
 
 TEST(InfantryVersusInfantry, WorkedExampleStepByStep) {
@@ -60,8 +59,8 @@ TEST(InfantryVersusInfantry, FirstSubMeleeAsksTheChargeQuestion) {
   InfantryBattle ib("IOSM", "IONU", 100, 80, 1, 3, 3);
   ib.t.type("Bn12");
   ib.run();
-  const std::vector<std::string> expected = {"Pike or long Spear ->", "Charge ->",
-                                             "General with unit ->", "Attacking rear ->", ""};
+  const std::vector<std::string> expected = {"Pike or long Spear ->", "Charge ->", "General with unit ->",
+                                             "Attacking rear ->", ""};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ib.t.row(int(i) + 1), expected[i]);
 }
 
@@ -124,12 +123,11 @@ TEST_P(InfantryVersusInfantryCases, Amounts) {
   EXPECT_TRUE(ib.t.backend.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SubMelees, InfantryVersusInfantryCases,
-                         ::testing::ValuesIn(kInfantryCases));
+INSTANTIATE_TEST_SUITE_P(SubMelees, InfantryVersusInfantryCases, ::testing::ValuesIn(kInfantryCases));
 
 TEST(InfantryVersusInfantry, ChargeReadsExactlyOneKey) {
   InfantryBattle ib("ICNU", "ICNU", 100, 100, 1);
-  ib.t.type("Nx");  // spear N, then "x" answers the charge question
+  ib.t.type("Nx");                        // spear N, then "x" answers the charge question
   EXPECT_THROW(ib.run(), KeysExhausted);  // now waiting at the general question
   EXPECT_EQ(ib.t.row(3), "General with unit ->");
 }

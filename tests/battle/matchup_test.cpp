@@ -15,11 +15,11 @@
 namespace tarnwick {
 namespace {
 
-using testing::KeysExhausted;
 using testing::BlockBattle;
 using testing::expectWorkedSteps;
-using testing::WorkedStep;
+using testing::KeysExhausted;
 using testing::TestBattle;
+using testing::WorkedStep;
 
 // ---- askModifier ----
 
@@ -123,12 +123,11 @@ using MountedBattle = BlockBattle;
 // 50; first sub-melee; the previous exchange cost side 1 5 and side 2 8.
 // Each prefix of the answers runs the block up to the next question.
 const WorkedStep kMountedWorkedSteps[] = {
-    {"", 100, 50},
-    {"1", 120, 50},         // long spear: side 1 +20
-    {"1b", 180, 70},        // charge both +20, order side 1 +20, casualties side 1 +20
-    {"1b2", 180, 70},       // general side 2 +10, side 1's shield side 2 -10
-    {"1b2b", 180, 70},      // "b" is refused at the rear question
-    {"1b2bn", 180, 70},     // done
+    {"", 100, 50},      {"1", 120, 50},  // long spear: side 1 +20
+    {"1b", 180, 70},                     // charge both +20, order side 1 +20, casualties side 1 +20
+    {"1b2", 180, 70},                    // general side 2 +10, side 1's shield side 2 -10
+    {"1b2b", 180, 70},                   // "b" is refused at the rear question
+    {"1b2bn", 180, 70},                  // done
 };
 
 TEST(MountedVersusMounted, WorkedExampleStepByStep) {
@@ -153,7 +152,7 @@ struct BlockCase {
   const char* code1;
   const char* code2;
   float casualties1, casualties2;
-  const char* keys;  // long spear, charge, general, rear
+  const char* keys;          // long spear, charge, general, rear
   float percent1, percent2;  // from 100 and 100
 };
 

@@ -16,11 +16,11 @@
 namespace tarnwick {
 namespace {
 
-using testing::KeysExhausted;
 using testing::BlockBattle;
 using testing::expectWorkedSteps;
-using testing::WorkedStep;
+using testing::KeysExhausted;
 using testing::TestBattle;
+using testing::WorkedStep;
 
 // Sets the two sides and runs the matchup classification, which sets the
 // roles from the type letters and then runs this block.
@@ -33,12 +33,10 @@ struct MixedBattle : BlockBattle {
 // 100: side 2 is the mounted side. First sub-melee; the previous exchange
 // cost side 1 4 and side 2 9. Each prefix runs up to the next question.
 const WorkedStep kMixedWorkedSteps[] = {
-    {"", 60, 100},
-    {"1", 80, 80},      // long spear, infantry side: +20 / mounted -20
-    {"12", 90, 130},    // charge +30 / -10, mounted close v. infantry open +20, fewer losses +20
-    {"12b", 100, 130},  // general both +10, infantry shield: mounted -10
-    {"12bx", 100, 130},
-    {"12bxn", 100, 130},
+    {"", 60, 100},      {"1", 80, 80},  // long spear, infantry side: +20 / mounted -20
+    {"12", 90, 130},                    // charge +30 / -10, mounted close v. infantry open +20, fewer losses +20
+    {"12b", 100, 130},                  // general both +10, infantry shield: mounted -10
+    {"12bx", 100, 130}, {"12bxn", 100, 130},
 };
 
 TEST(MountedVersusInfantry, WorkedExampleStepByStep) {
@@ -71,7 +69,7 @@ struct RoleCase {
   const char* mountedCode;
   const char* infantryCode;
   float mountedLosses, infantryLosses;
-  const char* roleKeys;  // long spear, charge, general, rear
+  const char* roleKeys;                   // long spear, charge, general, rear
   float mountedPercent, infantryPercent;  // from 100 and 100
 };
 
@@ -114,8 +112,7 @@ const RoleCase kRoleCases[] = {
     {"bothShielded", 1, "WCSU", "ICSU", 0, 0, "NNNN", 90, 90},
 };
 
-class MountedVersusInfantryCases
-    : public ::testing::TestWithParam<std::tuple<RoleCase, int>> {};
+class MountedVersusInfantryCases : public ::testing::TestWithParam<std::tuple<RoleCase, int>> {};
 
 TEST_P(MountedVersusInfantryCases, Amounts) {
   const RoleCase& c = std::get<0>(GetParam());
@@ -127,9 +124,12 @@ TEST_P(MountedVersusInfantryCases, Amounts) {
   const float losses2 = mounted == 1 ? c.infantryLosses : c.mountedLosses;
   MixedBattle m(code1, code2, 100, 100, c.subMelee, losses1, losses2);
   for (const char* k = c.roleKeys; *k; ++k) {
-    if (*k == 'M') m.t.type(std::to_string(mounted));
-    else if (*k == 'I') m.t.type(std::to_string(infantry));
-    else m.t.type(std::string(1, *k));
+    if (*k == 'M')
+      m.t.type(std::to_string(mounted));
+    else if (*k == 'I')
+      m.t.type(std::to_string(infantry));
+    else
+      m.t.type(std::string(1, *k));
   }
   m.run();
   EXPECT_EQ(m.t.state.side(mounted).attackPercent, c.mountedPercent);
@@ -137,9 +137,8 @@ TEST_P(MountedVersusInfantryCases, Amounts) {
   EXPECT_TRUE(m.t.backend.keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roles, MountedVersusInfantryCases,
-    ::testing::Combine(::testing::ValuesIn(kRoleCases), ::testing::Values(1, 2)));
+INSTANTIATE_TEST_SUITE_P(Roles, MountedVersusInfantryCases,
+                         ::testing::Combine(::testing::ValuesIn(kRoleCases), ::testing::Values(1, 2)));
 
 TEST(MountedVersusInfantry, BothNamedAppliesTheMountedRowFirst) {
   // Near 2^25 a real keeps steps of 4, so +30 then -20 rounds differently

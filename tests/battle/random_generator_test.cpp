@@ -67,10 +67,9 @@ TEST_P(SeedFromClock, UpperBitsFromMinutesAndRoundedSecondsLowBitsKept) {
 
 INSTANTIATE_TEST_SUITE_P(Times, SeedFromClock,
                          ::testing::Values(SeedCase{{12, 34, 56, 0}, 430}, SeedCase{{0, 0, 0, 0}, 0},
-                                           SeedCase{{23, 59, 59, 50}, 0},   // rounds up to the next minute
-                                           SeedCase{{23, 59, 59, 49}, 708}, // .49 does not
-                                           SeedCase{{12, 59, 59, 0}, 708},
-                                           SeedCase{{12, 34, 56, 50}, 431},
+                                           SeedCase{{23, 59, 59, 50}, 0},    // rounds up to the next minute
+                                           SeedCase{{23, 59, 59, 49}, 708},  // .49 does not
+                                           SeedCase{{12, 59, 59, 0}, 708}, SeedCase{{12, 34, 56, 50}, 431},
                                            SeedCase{{12, 34, 59, 99}, 35 * 11}));
 
 TEST(SeedFromClock, TwiceAtTheSameSecondChangesNothing) {

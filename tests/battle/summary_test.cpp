@@ -60,25 +60,24 @@ TEST_P(CasualtyBounds, BoundedTakenOffUnroundedThenRoundedDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Summary, CasualtyBounds,
-    ::testing::Combine(
-        ::testing::Values(
-            // name, opp. fighting, opp. percent, own fighting, own strength, casualties, remaining
-            CasualtyCase{"FractionBecomesOne", 100, 0.3f, 100, 100, 1, 99},
-            CasualtyCase{"ZeroStaysZero", 100, 0, 100, 100, 0, 100},
-            CasualtyCase{"NegativeBecomesZero", 100, -4, 100, 100, 0, 100},
-            CasualtyCase{"CappedAtOwnFighting", 1000, 25, 200, 300, 200, 100},
-            // 0.3 -> 1 -> cut back to 0.5: shown as 0, strength 99.5 -> 99.
-            CasualtyCase{"HalfATroopEngaged", 100, 0.3f, 0.5f, 100, 0, 99},
-            // 2.5 comes off before rounding: 97.5 -> 97, not 100 - 2.
-            CasualtyCase{"UnroundedLossComesOff", 100, 2.5f, 100, 100, 2, 97},
-            CasualtyCase{"TypedFractionRoundedDown", 100, 0, 12.5f, 12.5f, 0, 12},
-            // A negative size typed at set-up: the cap would make the losses
-            // -10 and the side grow back to 0; it loses nothing instead.
-            CasualtyCase{"NegativeFightingGivesNoGain", 100, 5, -10, -10, 0, -10},
-            CasualtyCase{"NegativeFightingFraction", 100, 0.3f, -10, -10, 0, -10},
-            // A negative strength is rounded down too: -10.5 -> -11.
-            CasualtyCase{"NegativeStrengthRoundedDown", 100, 0, 0, -10.5f, 0, -11}),
-        ::testing::Values(1, 2)));
+    ::testing::Combine(::testing::Values(
+                           // name, opp. fighting, opp. percent, own fighting, own strength, casualties, remaining
+                           CasualtyCase{"FractionBecomesOne", 100, 0.3f, 100, 100, 1, 99},
+                           CasualtyCase{"ZeroStaysZero", 100, 0, 100, 100, 0, 100},
+                           CasualtyCase{"NegativeBecomesZero", 100, -4, 100, 100, 0, 100},
+                           CasualtyCase{"CappedAtOwnFighting", 1000, 25, 200, 300, 200, 100},
+                           // 0.3 -> 1 -> cut back to 0.5: shown as 0, strength 99.5 -> 99.
+                           CasualtyCase{"HalfATroopEngaged", 100, 0.3f, 0.5f, 100, 0, 99},
+                           // 2.5 comes off before rounding: 97.5 -> 97, not 100 - 2.
+                           CasualtyCase{"UnroundedLossComesOff", 100, 2.5f, 100, 100, 2, 97},
+                           CasualtyCase{"TypedFractionRoundedDown", 100, 0, 12.5f, 12.5f, 0, 12},
+                           // A negative size typed at set-up: the cap would make the losses
+                           // -10 and the side grow back to 0; it loses nothing instead.
+                           CasualtyCase{"NegativeFightingGivesNoGain", 100, 5, -10, -10, 0, -10},
+                           CasualtyCase{"NegativeFightingFraction", 100, 0.3f, -10, -10, 0, -10},
+                           // A negative strength is rounded down too: -10.5 -> -11.
+                           CasualtyCase{"NegativeStrengthRoundedDown", 100, 0, 0, -10.5f, 0, -11}),
+                       ::testing::Values(1, 2)));
 
 // Both sides hit each other; each one's losses come from the other's
 // fighting and percent.
@@ -170,8 +169,7 @@ TEST_F(DistantSummary, PrintsTheExchangeLineOnlyWithARecord) {
   t.setSide(1, 1000, "CCSM");
   t.setSide(2, 950, "IOSN");
   showSummary(t.battle);
-  EXPECT_EQ(t.device.bytes,
-            "[ 2] Open  |S 1000 |P 12.5 |C    0 |R 1000   |S  950 |P  0.0 |C  125 |R  825\r\n");
+  EXPECT_EQ(t.device.bytes, "[ 2] Open  |S 1000 |P 12.5 |C    0 |R 1000   |S  950 |P  0.0 |C  125 |R  825\r\n");
 }
 
 // Values are written in the number format, sign position and all, and the

@@ -38,10 +38,29 @@ namespace {
 using namespace tarnwick;
 using testing::Keys;
 
-const Keys kSetUp = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m",
-                     "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
-const Keys kAnswers = {"d", "1", "2", "u", "b", "y", "n", " ", "x", "c", "i", "m", "o", "s", "w", "p",
-                       "\r", "5", std::string(1, keys::kCtrlZ), std::string(1, keys::kCtrlY), "e"};
+const Keys kSetUp = {" ", "y", "A",  "\r", "1", "0", "0",  "\r", "c", "c", "y",
+                     "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
+const Keys kAnswers = {"d",
+                       "1",
+                       "2",
+                       "u",
+                       "b",
+                       "y",
+                       "n",
+                       " ",
+                       "x",
+                       "c",
+                       "i",
+                       "m",
+                       "o",
+                       "s",
+                       "w",
+                       "p",
+                       "\r",
+                       "5",
+                       std::string(1, keys::kCtrlZ),
+                       std::string(1, keys::kCtrlY),
+                       "e"};
 const std::string kNote = "NOTE\r\n";
 
 const std::string& folder() {

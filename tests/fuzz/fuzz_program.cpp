@@ -117,8 +117,7 @@ class QuickArithmetic : public tarnwick::ViewArithmetic {
   tarnwick::CasualtyLaw nextExchange(const BattleState& start, const tarnwick::ExchangeAnswers& answers) override {
     tarnwick::CasualtyLaw law;
     law.kind = answers.kind;
-    for (int s = 1; s <= 2; ++s)
-      law.sides[s].points.push_back({0.0f, start.side(s).strength, 1.0});
+    for (int s = 1; s <= 2; ++s) law.sides[s].points.push_back({0.0f, start.side(s).strength, 1.0});
     return law;
   }
   std::unique_ptr<tarnwick::HeadingRuns> heading(const tarnwick::ContinuationInputs&) override {
@@ -232,8 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mustEqual("state", undone.state, plain.state);
   mustEqual("screen", undone.screen, plain.screen);
   if (file) mustEqual("record file", undone.record, plain.record);
-  const bool caretDiffers =
-      !undone.viewOpen && (undone.row != plain.row || undone.column != plain.column || undone.caret != plain.caret);
+  const bool caretDiffers = !undone.viewOpen &&
+                            (undone.row != plain.row || undone.column != plain.column || undone.caret != plain.caret);
   if (undone.seed != plain.seed || caretDiffers || undone.ended != plain.ended) {
     std::fprintf(stderr, "seed %u/%u caret %d,%d,%d/%d,%d,%d ended %d/%d\n", undone.seed, plain.seed, undone.row,
                  undone.column, static_cast<int>(undone.caret), plain.row, plain.column, static_cast<int>(plain.caret),

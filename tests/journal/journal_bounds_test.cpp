@@ -51,12 +51,15 @@ const HostileCase kHostileCases[] = {
     {"SoundHeadThenAHole", kHead, 100 * kGiB, "", Kind::Damaged, "damaged at line 4 (longer than any record)"},
     {"SoundHeadAHoleAndAFinishedEnd", kHead, 4 * kGiB, kFinished, Kind::Damaged,
      "damaged at line 4 (longer than any record)"},
-    {"KeyLineOfBlanksWithASoundCheck", kHead + encodeLine("key" + std::string(16 << 20, ' ')), 0, "",
-     Kind::Damaged, "damaged at line 4 (longer than any record)"},
-    {"HugeVersionLine", encodeLine("tarnwick-journal " + std::string(1 << 20, '9')), 100 * kGiB, "",
-     Kind::Damaged, "not a tarnwick journal"},
-    {"OtherVersionOfEscapes", encodeLine("tarnwick-journal \x1b[2J\x9b" "31m" + std::string(50, 'v')), 0, "",
-     Kind::OtherVersion, "written by tarnwick ?[2J?31mvvvvvvvvvvvvvvvvvvvvvvvv..., this is tarnwick 1.0.0"},
+    {"KeyLineOfBlanksWithASoundCheck", kHead + encodeLine("key" + std::string(16 << 20, ' ')), 0, "", Kind::Damaged,
+     "damaged at line 4 (longer than any record)"},
+    {"HugeVersionLine", encodeLine("tarnwick-journal " + std::string(1 << 20, '9')), 100 * kGiB, "", Kind::Damaged,
+     "not a tarnwick journal"},
+    {"OtherVersionOfEscapes",
+     encodeLine("tarnwick-journal \x1b[2J\x9b"
+                "31m" +
+                std::string(50, 'v')),
+     0, "", Kind::OtherVersion, "written by tarnwick ?[2J?31mvvvvvvvvvvvvvvvvvvvvvvvv..., this is tarnwick 1.0.0"},
 };
 
 class HostileJournalTest : public JournalFolderTest, public ::testing::WithParamInterface<HostileCase> {};

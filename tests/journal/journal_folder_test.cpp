@@ -48,8 +48,10 @@ class JournalFolderNameTest : public ::testing::TestWithParam<FolderCase> {
     set("HOME", saved_[1] ? saved_[1]->c_str() : nullptr);
   }
   static void set(const char* variable, const char* value) {
-    if (value) ::setenv(variable, value, 1);
-    else ::unsetenv(variable);
+    if (value)
+      ::setenv(variable, value, 1);
+    else
+      ::unsetenv(variable);
   }
   std::vector<std::optional<std::string>> saved_;
 };

@@ -67,7 +67,8 @@ TEST(JournalFormatTest, FieldsAreSplitOnEveryBlank) {
   EXPECT_EQ(fields("printer file  0"), (std::vector<std::string_view>{"printer", "file", "", "0"}));
   EXPECT_EQ(fields("resumed"), (std::vector<std::string_view>{"resumed"}));
   // However many blanks a line holds, it costs no more than a record.
-  EXPECT_EQ(fields("key 1 2 3 4 5 6 7 8 9"), (std::vector<std::string_view>{"key", "1", "2", "3", "4", "5", "6", "7 8 9"}));
+  EXPECT_EQ(fields("key 1 2 3 4 5 6 7 8 9"),
+            (std::vector<std::string_view>{"key", "1", "2", "3", "4", "5", "6", "7 8 9"}));
   EXPECT_EQ(fields(std::string(1000, ' ')).size(), kMaxFields);
 }
 

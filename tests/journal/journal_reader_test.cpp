@@ -102,7 +102,7 @@ struct DamageCase {
   const char* name;
   void (*alter)(std::vector<std::string>& lines);
   Kind kind;
-  const char* says;  // part of the problem's line
+  const char* says;   // part of the problem's line
   bool blocksResume;  // whether findJournalToResume reports it or passes over it
 };
 
@@ -111,14 +111,13 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 std::string line(const char* body) { return journal::encodeLine(body); }
 
 const DamageCase kDamageCases[] = {
-    {"FlippedByteInAMiddleLine", [](auto& l) { l[4][5] ^= 0x04; }, Kind::Damaged, "damaged at line 5 (check sum",
-     true},
+    {"FlippedByteInAMiddleLine", [](auto& l) { l[4][5] ^= 0x04; }, Kind::Damaged, "damaged at line 5 (check sum", true},
     {"FlippedByteInACheck", [](auto& l) { l[3][l[3].size() - 3] ^= 0x01; }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
     {"UnknownRecord", [](auto& l) { l.insert(l.begin() + 4, line("shout 61")); }, Kind::Damaged,
      "damaged at line 5 (unknown record)", true},
-    {"RecordsAfterFinished", [](auto& l) { l.push_back(line("finished")), l.push_back(line("key 63")); },
-     Kind::Damaged, "damaged at line 11 (record after the finished record)", true},
+    {"RecordsAfterFinished", [](auto& l) { l.push_back(line("finished")), l.push_back(line("key 63")); }, Kind::Damaged,
+     "damaged at line 11 (record after the finished record)", true},
     {"WrongHeader", [](auto& l) { l[0] = line("tarnwick-diary 1.0.0"); }, Kind::Damaged, "not a tarnwick journal",
      true},
     {"HeaderWithoutVersion", [](auto& l) { l[0] = line("tarnwick-journal"); }, Kind::Damaged,
@@ -128,8 +127,7 @@ const DamageCase kDamageCases[] = {
     {"HeaderFailsItsCheck", [](auto& l) { l[0][17] = '2'; }, Kind::Damaged, "damaged at line 1 (check sum", true},
     {"OptionsMissing", [](auto& l) { l.erase(l.begin() + 1); }, Kind::Damaged,
      "damaged at line 2 (the options should come here)", true},
-    {"OptionsTwice", [](auto& l) { l.push_back(l[1]); }, Kind::Damaged, "damaged at line 10 (options record out",
-     true},
+    {"OptionsTwice", [](auto& l) { l.push_back(l[1]); }, Kind::Damaged, "damaged at line 10 (options record out", true},
     {"FirstPrinterNotFromTheStart", [](auto& l) { l[2] = line("printer file 78 5"); }, Kind::Damaged,
      "damaged at line 3 (the first printer record must start at 0)", true},
     {"KeyOfThreeBytes", [](auto& l) { l[3] = line("key 616263"); }, Kind::Damaged, "damaged at line 4 (malformed key",
@@ -160,8 +158,7 @@ const DamageCase kDamageCases[] = {
      "damaged at line 10 (malformed opened", true},
     {"CarriageReturnAddedToALine", [](auto& l) { l[3].insert(l[3].size() - 1, "\r"); }, Kind::Damaged,
      "damaged at line 4 (check sum", true},
-    {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum",
-     true},
+    {"EmptyLine", [](auto& l) { l.insert(l.begin() + 3, "\n"); }, Kind::Damaged, "damaged at line 4 (check sum", true},
     {"ExtraFieldInARecord", [](auto& l) { l[7] = line("delivered 7 8"); }, Kind::Damaged,
      "damaged at line 8 (malformed delivered", true},
     {"OtherVersion", [](auto& l) { l[0] = line("tarnwick-journal 0.9.0"); }, Kind::OtherVersion,
@@ -266,8 +263,8 @@ TEST_F(JournalReaderTest, DeliveryFactsReadBackWithTheKeysTakenByThen) {
     Kind kind;
     uint64_t offset, keys;
   };
-  const std::vector<Fact> expected = {{Kind::Printer, 0, 0},   {Kind::Opened, 0, 1},    {Kind::Delivered, 5, 1},
-                                      {Kind::Cut, 2, 3},       {Kind::Withdrawn, 2, 3}, {Kind::Withdrawal, 2, 3},
+  const std::vector<Fact> expected = {{Kind::Printer, 0, 0},  {Kind::Opened, 0, 1},    {Kind::Delivered, 5, 1},
+                                      {Kind::Cut, 2, 3},      {Kind::Withdrawn, 2, 3}, {Kind::Withdrawal, 2, 3},
                                       {Kind::Delivered, 4, 3}};
   ASSERT_EQ(facts.size(), expected.size());
   for (size_t i = 0; i < facts.size(); ++i) {
@@ -314,11 +311,11 @@ TEST_F(JournalReaderTest, WhatIsNotAJournalFileIsReportedAsSuch) {
     Kind kind;
     std::string line;
   };
-  for (const Case& c : {Case{missing, Kind::Missing, "tarnwick: " + missing + ": no such journal"},
-                        Case{path("fifo.journal"), Kind::Unreadable,
-                             "tarnwick: " + path("fifo.journal") + ": not a regular file"},
-                        Case{path("folder.journal"), Kind::Unreadable,
-                             "tarnwick: " + path("folder.journal") + ": not a regular file"}}) {
+  for (const Case& c :
+       {Case{missing, Kind::Missing, "tarnwick: " + missing + ": no such journal"},
+        Case{path("fifo.journal"), Kind::Unreadable, "tarnwick: " + path("fifo.journal") + ": not a regular file"},
+        Case{path("folder.journal"), Kind::Unreadable,
+             "tarnwick: " + path("folder.journal") + ": not a regular file"}}) {
     const auto before = listing(dir_);
     JournalProblem p = problemOf(readJournal(c.path, kVersion));
     EXPECT_EQ(p.kind, c.kind) << c.path;

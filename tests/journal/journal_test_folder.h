@@ -38,8 +38,8 @@ struct FileState {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const FileState& s) {
-  return os << "{size " << s.size << ", mode " << std::oct << s.mode << std::dec << ", mtime " << s.mtimeSeconds
-            << "." << s.mtimeNanoseconds << ", ino " << s.ino << "}";
+  return os << "{size " << s.size << ", mode " << std::oct << s.mode << std::dec << ", mtime " << s.mtimeSeconds << "."
+            << s.mtimeNanoseconds << ", ino " << s.ino << "}";
 }
 
 // Every entry of the folder, and the folder itself as ".".

@@ -203,9 +203,8 @@ TEST_F(JournalWriterTest, RunsInTheSameSecondGetJournalsOfTheirOwn) {
 TEST_F(JournalWriterTest, ANameAlreadyTakenIsNeverWrittenOver) {
   // The number the next journal takes follows the last one made.
   const fs::path scratch = dir_ / "scratch";
-  const std::string last = fs::path(JournalWriter::create(scratch.string(), kVersion, fileOptions())->path())
-                               .filename()
-                               .string();
+  const std::string last =
+      fs::path(JournalWriter::create(scratch.string(), kVersion, fileOptions())->path()).filename().string();
   const unsigned long n = std::stoul(last.substr(last.rfind('-') + 1));
   // Left by an earlier run whose process number was the same, this second or the next.
   std::set<std::string> taken;
@@ -481,7 +480,7 @@ TEST_F(JournalWriterTest, RecordsTheReaderWouldRefuseAreNeverWritten) {
   EXPECT_THROW(writer->withdrawn(31), std::invalid_argument) << "nothing was delivered there to withdraw";
   EXPECT_THROW(writer->cut(31), std::invalid_argument);
   EXPECT_EQ(fs::file_size(writer->path()), size + journal::encodeLine("delivered 20 0").size() +
-                                                 journal::encodeLine("printer command 6c7072 30").size());
+                                               journal::encodeLine("printer command 6c7072 30").size());
   // A line longer than the reader takes stops the journal, as a full disk does.
   writer->destination(false, std::string(journal::kMaxLineLength / 2, 'x'), 30);
   EXPECT_TRUE(writer->failed());

@@ -19,9 +19,7 @@ void PrintTo(const NumberCase& c, std::ostream* os) { *os << testing::realText(c
 
 class NumberFormatTest : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberFormatTest, WritesSignDigitsAndTrailingBlank) {
-  EXPECT_EQ(numberText(GetParam().value), GetParam().text);
-}
+TEST_P(NumberFormatTest, WritesSignDigitsAndTrailingBlank) { EXPECT_EQ(numberText(GetParam().value), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NumberFormatTest,

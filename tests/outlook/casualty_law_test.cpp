@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, DistantLaw,
                          ::testing::Values(DistantCase{"CloseUnarmoured", 137, "ICNU", Range::Effective, YesNo::Yes},
                                            DistantCase{"OpenMailShielded", 333, "IOSM", Range::Beyond, YesNo::No},
                                            DistantCase{"PlateCavalry", 1000, "CCSP", Range::Beyond, YesNo::No},
-                                           DistantCase{"FractionalArchers", 12.5f, "WOSU", Range::Effective, YesNo::No}),
+                                           DistantCase{"FractionalArchers", 12.5f, "WOSU", Range::Effective,
+                                                       YesNo::No}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CloseCase {
@@ -218,7 +219,8 @@ TEST(ExactLaw, FaultsAreOutcomes) {
   // 1.2e37 shooting at open plate with shields, from 10 + 10 - 5 - 10 - 5
   // + 5 = 5, so at a percent over (-5, 15]: the product passes 2^127
   // (1.7e38) from a percent of 14.18 on.
-  const CasualtyLaw shots = exactNextExchange(sides(1.2e37f, "ICNU", 500, "IOSP"), distant(1, Range::Effective, YesNo::Yes));
+  const CasualtyLaw shots = exactNextExchange(sides(1.2e37f, "ICNU", 500, "IOSP"),
+                                              distant(1, Range::Effective, YesNo::Yes));
   const double expected = (15 - 1.70141183e38 / 1.2e37) / 20;
   EXPECT_NEAR(shots.sides[2].faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.faultProbability, expected, 1e-5);

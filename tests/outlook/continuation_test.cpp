@@ -57,8 +57,8 @@ Exact forward(const ContinuationInputs& in) {
     std::map<State, double> next;
     for (const auto& [state, p] : now) {
       ExchangeWork w = in.start;
-      std::tie(w.side(1).strength, w.side(2).strength, w.side(1).casualties, w.side(2).casualties, w.subMeleeCount) =
-          state;
+      std::tie(w.side(1).strength, w.side(2).strength, w.side(1).casualties, w.side(2).casualties,
+               w.subMeleeCount) = state;
       const CasualtyLaw law = exactNextExchange(w, answers);
       // The two sides' losses come from separate draws: independent.
       const float count = answers.kind == ExchangeKind::Close ? w.subMeleeCount + 1 : 0;

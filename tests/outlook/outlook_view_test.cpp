@@ -33,11 +33,11 @@ namespace tarnwick {
 namespace {
 
 using testing::BufferPrinterDevice;
+using testing::dump;
 using testing::FakeBackend;
 using testing::KeysExhausted;
-using testing::SteppingClock;
-using testing::dump;
 using testing::randomKeys;
+using testing::SteppingClock;
 
 using Keys = std::vector<std::string>;
 
@@ -127,9 +127,10 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "state " << o.state << "\nscreen\n" << o.screen << "record\n" << o.record << "\nseed " << o.seed
-            << " caret " << o.row << ',' << o.column << ' ' << static_cast<int>(o.caret) << " ended " << o.ended
-            << " standing " << o.standing;
+  return os << "state " << o.state << "\nscreen\n"
+            << o.screen << "record\n"
+            << o.record << "\nseed " << o.seed << " caret " << o.row << ',' << o.column << ' '
+            << static_cast<int>(o.caret) << " ended " << o.ended << " standing " << o.standing;
 }
 
 // Records where Ctrl-O was pressed, and what place the question said it was.
@@ -147,7 +148,8 @@ struct ProgramRun {
     device.cuttable = true;
   }
 
-  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, QuestionAside* aside = nullptr) {
+  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr,
+               QuestionAside* aside = nullptr) {
     Keys replayKeys = resumed ? resumed->keys : Keys{};
     JournaledPrinterDevice record(device, writer, resumed ? device.bytes.size() : 0, !replayKeys.empty());
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
@@ -324,7 +326,8 @@ TEST_F(OutlookJournal, AJournalWithViewSessionsResumesToTheSameBattleComputingNo
     }
     if (cut.ended) continue;
     JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
-    sessionsJournaled += static_cast<size_t>(std::count(journal.keys.begin(), journal.keys.end(), keys::special(commands::kOutlook)));
+    sessionsJournaled += static_cast<size_t>(
+        std::count(journal.keys.begin(), journal.keys.end(), keys::special(commands::kOutlook)));
     const JournalContents again = journal;
     ProgramRun next(slice(full, cutAt, full.size()), journal.times.size());
     next.device.bytes = cut.record;
@@ -348,8 +351,8 @@ TEST_F(OutlookJournal, AJournalWithViewSessionsResumesToTheSameBattleComputingNo
 // A journal written before Ctrl-O meant anything holds it as a key: it
 // replays as that key, an answer to "any key", and opens nothing.
 TEST_F(OutlookJournal, ACtrlOJournaledAsAKeyStaysAKey) {
-  const Keys setUp = {" ", "n", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m",
-                      "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+  const Keys setUp = {" ", "n", "A",  "\r", "1", "0", "0",  "\r", "c", "c", "y",
+                      "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
   std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options_);
   for (const std::string& k : join({setUp, {"d", "2", "u", "y", kOpen}})) writer->key(k);
   std::string path = writer->path();
@@ -366,25 +369,25 @@ TEST_F(OutlookJournal, ACtrlOJournaledAsAKeyStaysAKey) {
 // the reject sound before it: at the title, the record question, the set-up
 // and in a line entry, where Ctrl-O is no key at all.
 TEST(OutlookOpening, OpensAtTheExchangeLoopsQuestionsAndIsRefusedBefore) {
-  const Keys setUp = {" ", "n", "A", "\r", "1", "0", "0", "\r", "i", "c", "y", "m",
-                      "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+  const Keys setUp = {" ", "n", "A",  "\r", "1", "0", "0",  "\r", "i", "c", "y",
+                      "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
   struct Case {
     Keys before;
     std::vector<QuestionPlace> opened;
   };
   using P = QuestionPlace;
   const std::vector<Case> cases = {
-      {{}, {}},                                         // title
-      {{" "}, {}},                                      // record question
-      {{" ", "n"}, {}},                                 // the name's line entry
-      {{" ", "n", "A", "\r", "1"}, {}},                 // the size's line entry
+      {{}, {}},                                          // title
+      {{" "}, {}},                                       // record question
+      {{" ", "n"}, {}},                                  // the name's line entry
+      {{" ", "n", "A", "\r", "1"}, {}},                  // the size's line entry
       {{" ", "n", "A", "\r", "1", "0", "0", "\r"}, {}},  // set-up question
       {setUp, {P::ExchangeKind}},
-      {join({setUp, {"d"}}), {P::InExchange}},                   // attacker
-      {join({setUp, {"d", "1", "u"}}), {P::InExchange}},         // favoured weapon
+      {join({setUp, {"d"}}), {P::InExchange}},            // attacker
+      {join({setUp, {"d", "1", "u"}}), {P::InExchange}},  // favoured weapon
       {join({setUp, {"d", "1", "u", "y"}}), {P::Results}},
       {join({setUp, {"d", "1", "u", "y", " "}}), {P::Continue}},
-      {join({setUp, {"c", "n"}}), {P::InExchange}},              // the infantry "Charge ->"
+      {join({setUp, {"c", "n"}}), {P::InExchange}},  // the infantry "Charge ->"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("after " + std::to_string(c.before.size()) + " keys");
@@ -401,8 +404,8 @@ TEST(OutlookOpening, OpensAtTheExchangeLoopsQuestionsAndIsRefusedBefore) {
 }
 
 TEST(OutlookOpening, OpensAtTheDefeatsAnyKey) {
-  const Keys setUp = {" ", "n", "A", "\r", "1", "0", "0", "\r", "i", "c", "y", "m",
-                      "B", "\r", "1", "\r", "i", "o", "n", "u"};
+  const Keys setUp = {" ", "n", "A", "\r", "1", "0",  "0", "\r", "i", "c",
+                      "y", "m", "B", "\r", "1", "\r", "i", "o",  "n", "u"};
   Keys keys = setUp;
   ProbeAside probe;
   // Side B, one man strong, falls in the first exchange or a few more.
@@ -417,8 +420,8 @@ TEST(OutlookOpening, OpensAtTheDefeatsAnyKey) {
 namespace tarnwick {
 namespace {
 
-const Keys kSetUp = {" ", "n", "A", "\r", "1", "0", "0", "\r", "i", "c", "y", "m",
-                     "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+const Keys kSetUp = {" ", "n", "A",  "\r", "1", "0", "0",  "\r", "i", "c", "y",
+                     "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
 
 ExchangeAnswers closeAllN() {
   ExchangeAnswers a;
@@ -477,13 +480,16 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
     std::function<void(const ContinuationInputs&, const ExchangeAnswers&)> check;
   };
   const std::vector<Case> cases = {
-      {{"d"}, [](const ContinuationInputs& in, const ExchangeAnswers& law) {
+      {{"d"},
+       [](const ContinuationInputs& in, const ExchangeAnswers& law) {
          EXPECT_EQ(law.kind, ExchangeKind::Distant);
          EXPECT_EQ(in.next.kind, ExchangeKind::Distant);
          EXPECT_EQ(in.later.kind, ExchangeKind::Close) << "D sets the next exchange only";
        }},
-      {{"d", "C"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.next.kind, ExchangeKind::Close); }},
-      {{"t"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+      {{"d", "C"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.next.kind, ExchangeKind::Close); }},
+      {{"t"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
          EXPECT_EQ(in.later.kind, ExchangeKind::Distant);
          EXPECT_EQ(in.next.kind, ExchangeKind::Close);
        }},
@@ -491,29 +497,36 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
       {Keys(30, "-"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
       {Keys(90, "+"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
       {{"s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below75); }},
-      {{"s", "S", "s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below25); }},
-      {{"s", "S", "s", "s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Defeat); }},
+      {{"s", "S", "s"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below25); }},
+      {{"s", "S", "s", "s"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Defeat); }},
       {{"r"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.runs, 1000000); }},
       {{"r", "R"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.runs, 10000); }},
-      {{"d", "a", "2", "x", "b", "n"}, [](const ContinuationInputs& in, const ExchangeAnswers& law) {
+      {{"d", "a", "2", "x", "b", "n"},
+       [](const ContinuationInputs& in, const ExchangeAnswers& law) {
          const DistantAnswers want{2, Range::Beyond, YesNo::No};
          EXPECT_EQ(in.next.distant, want);
          EXPECT_EQ(law.distant, want);
        }},
-      {{"d", "a", "2", "b", kEsc}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+      {{"d", "a", "2", "b", kEsc},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
          EXPECT_EQ(in.next.distant, withDefaults({ExchangeKind::Distant, {}, {}}).distant) << "Esc keeps the answers";
        }},
-      {{"m", "1", "B", "2", "1"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+      {{"m", "1", "B", "2", "1"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
          const CloseAnswers want{SideAnswer::Side1, SideAnswer::Both, SideAnswer::Side2, SideAnswer::Side1};
          EXPECT_EQ(in.next.close, want);
          EXPECT_EQ(in.later.close, want) << "the answers are held for those after";
        }},
-      {{"m", "x", "1", "\r", "2", "b", "N"}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+      {{"m", "x", "1", "\r", "2", "b", "N"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
          // The infantry charge takes any key, Enter a "neither"; rear takes no B.
          const CloseAnswers want{SideAnswer::Side1, SideAnswer::Neither, SideAnswer::Side2, SideAnswer::Neither};
          EXPECT_EQ(in.next.close, want);
        }},
-      {{"h", "l", "q", "z", "7", keys::special(keys::kUp)}, [](const ContinuationInputs& in, const ExchangeAnswers&) {
+      {{"h", "l", "q", "z", "7", keys::special(keys::kUp)},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
          EXPECT_EQ(in.ahead, 20) << "the chart, the luck pane and unused keys change nothing computed";
        }},
   };
@@ -522,7 +535,8 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
     ProgramRun run(join({kSetUp, {kOpen}, c.keys}));
     Outcome o = run.play();
     c.check(run.arithmetic.lastInputs, run.arithmetic.lastAnswers);
-    EXPECT_NE(o.screen.find("Is the attack D)istant or C)lose?"), std::string::npos) << "the battle's own screen is kept";
+    EXPECT_NE(o.screen.find("Is the attack D)istant or C)lose?"), std::string::npos)
+        << "the battle's own screen is kept";
   }
 }
 

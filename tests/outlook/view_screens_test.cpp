@@ -32,7 +32,8 @@ ContinuationFigures headingOf(int ahead) {
   f.runsWanted = 1000000;
   for (int s = 1; s <= 2; ++s) {
     f.sides[s].fallChance = {0.4567, 0.0012};
-    f.sides[s].fallAt = {ExchangePercentile{3, 2, 4}, ExchangePercentile{17, 16, 18}, ExchangePercentile{ahead + 1, ahead + 1, ahead + 1}};
+    f.sides[s].fallAt = {ExchangePercentile{3, 2, 4}, ExchangePercentile{17, 16, 18},
+                         ExchangePercentile{ahead + 1, ahead + 1, ahead + 1}};
     f.sides[s].remaining = {12345.6, 1.2};
   }
   f.faultChance = {0.0001, 0.00001};
@@ -65,7 +66,8 @@ bool shown(const std::vector<std::string>& rows, const std::string& line) {
 TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
   for (int width : {80, 40}) {
     for (bool luck : {false, true}) {
-      for (const char* asking : {static_cast<const char*>(nullptr), "Is attack U)p to effective range, or B)etween effective and maximum?"}) {
+      for (const char* asking : {static_cast<const char*>(nullptr),
+                                 "Is attack U)p to effective range, or B)etween effective and maximum?"}) {
         SCOPED_TRACE(std::to_string(width) + " columns" + (luck ? ", luck" : "") + (asking ? ", asking" : ""));
         ViewSettings v;
         v.ahead = 99;
@@ -80,7 +82,8 @@ TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
         const std::vector<std::string> rows = rowsOf(screen);
         EXPECT_EQ(rows.back(), keysLine(width));
         EXPECT_EQ(screen.rowText(Screen::kRows), "") << "row 25 is never written";
-        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3) : nextExchangeBlock(v, law);
+        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3)
+                                              : nextExchangeBlock(v, law);
         if (!luck) {
           std::vector<std::string> h = headingBlock(v, &heading);
           lines.insert(lines.end(), h.begin(), h.end());

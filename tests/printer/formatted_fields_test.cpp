@@ -36,66 +36,52 @@ TEST_P(FieldTest, FillsTheField) {
   EXPECT_EQ(formatted(c.format, {c.value}), c.text) << c.format << " with " << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldTable, FieldTest, ::testing::Values(
-    FieldCase{"##", 0.0f, " 0"},
-    FieldCase{"##", 9.5f, "10"},
-    FieldCase{"##", 99.0f, "99"},
-    FieldCase{"##", -1.0f, "-1"},
-    FieldCase{"#####", 99.5f, "  100"},
-    FieldCase{"#####", 99999.0f, "99999"},
-    FieldCase{"#####", -1234.0f, "-1234"},
-    FieldCase{"#####", -10000.0f, "%-10000"},
-    FieldCase{"###.#", 12.34f, " 12.3"},
-    FieldCase{"###.#", -15.25f, "-15.3"},
-    FieldCase{"###.#", 99.95f, " 99.9"},  // held as slightly less
-    FieldCase{"###.#", 999.95f, "%1000.0"},
-    FieldCase{"###.#", -99.9f, "-99.9"}));
+INSTANTIATE_TEST_SUITE_P(FieldTable, FieldTest,
+                         ::testing::Values(FieldCase{"##", 0.0f, " 0"}, FieldCase{"##", 9.5f, "10"},
+                                           FieldCase{"##", 99.0f, "99"}, FieldCase{"##", -1.0f, "-1"},
+                                           FieldCase{"#####", 99.5f, "  100"}, FieldCase{"#####", 99999.0f, "99999"},
+                                           FieldCase{"#####", -1234.0f, "-1234"},
+                                           FieldCase{"#####", -10000.0f, "%-10000"},
+                                           FieldCase{"###.#", 12.34f, " 12.3"}, FieldCase{"###.#", -15.25f, "-15.3"},
+                                           FieldCase{"###.#", 99.95f, " 99.9"},  // held as slightly less
+                                           FieldCase{"###.#", 999.95f, "%1000.0"},
+                                           FieldCase{"###.#", -99.9f, "-99.9"}));
 
 // Half away from zero, from the value as held, never rounded twice.
-INSTANTIATE_TEST_SUITE_P(Rounding, FieldTest, ::testing::Values(
-    FieldCase{"###.#", 12.25f, " 12.3"},
-    FieldCase{"###.#", -12.25f, "-12.3"},
-    FieldCase{"###.#", 12.45f, " 12.4"},  // held as 12.4499998...
-    FieldCase{"##", 2.5f, " 3"},
-    FieldCase{"##", -0.5f, "-1"},
-    FieldCase{"#####", 12.5f, "   13"},
-    FieldCase{"#####", -12.5f, "  -13"},
-    FieldCase{"#####", 0.4f, "    0"}));
+INSTANTIATE_TEST_SUITE_P(Rounding, FieldTest,
+                         ::testing::Values(FieldCase{"###.#", 12.25f, " 12.3"}, FieldCase{"###.#", -12.25f, "-12.3"},
+                                           FieldCase{"###.#", 12.45f, " 12.4"},  // held as 12.4499998...
+                                           FieldCase{"##", 2.5f, " 3"}, FieldCase{"##", -0.5f, "-1"},
+                                           FieldCase{"#####", 12.5f, "   13"}, FieldCase{"#####", -12.5f, "  -13"},
+                                           FieldCase{"#####", 0.4f, "    0"}));
 
 // A magnitude below 1 takes a "0" in a spare blank position; a negative value
 // keeps its sign even when it rounds to zero.
-INSTANTIATE_TEST_SUITE_P(LeadingZero, FieldTest, ::testing::Values(
-    FieldCase{"###.#", 0.5f, "  0.5"},
-    FieldCase{"###.#", -0.5f, " -0.5"},
-    FieldCase{"###.#", 0.0f, "  0.0"},
-    FieldCase{"###.#", -0.04f, " -0.0"},
-    FieldCase{"#####", 0.0f, "    0"},
-    FieldCase{"#####", -0.04f, "   -0"},
-    FieldCase{"#.#", -0.5f, "-.5"},  // no blank left for the "0"
-    FieldCase{"#####", -0.0f, "    0"}));
+INSTANTIATE_TEST_SUITE_P(LeadingZero, FieldTest,
+                         ::testing::Values(FieldCase{"###.#", 0.5f, "  0.5"}, FieldCase{"###.#", -0.5f, " -0.5"},
+                                           FieldCase{"###.#", 0.0f, "  0.0"}, FieldCase{"###.#", -0.04f, " -0.0"},
+                                           FieldCase{"#####", 0.0f, "    0"}, FieldCase{"#####", -0.04f, "   -0"},
+                                           FieldCase{"#.#", -0.5f, "-.5"},  // no blank left for the "0"
+                                           FieldCase{"#####", -0.0f, "    0"}));
 
-INSTANTIATE_TEST_SUITE_P(Overflow, FieldTest, ::testing::Values(
-    FieldCase{"##", 100.0f, "%100"},
-    FieldCase{"##", -12.0f, "%-12"},
-    FieldCase{"#####", 100000.0f, "%100000"},
-    FieldCase{"#####", 123456.0f, "%123456"},
-    FieldCase{"###.#", -100.0f, "%-100.0"},
-    FieldCase{"#####", 123456789.0f, "%123456792"},  // four over: still in full
-    // Five or more over: exponential in the field's own layout.
-    FieldCase{"#####", 12340000000.0f, "% 1234E+07"},
-    FieldCase{"#####", -12340000000.0f, "%-1234E+07"},
-    FieldCase{"#####", 1234567890.0f, "% 1235E+06"},
-    FieldCase{"###.#", 12340000000.0f, "% 12.3E+09"},
-    FieldCase{"###.#", -1000000.0f, "%-10.0E+05"},
-    FieldCase{"##", 1000000.0f, "% 1E+06"},
-    // 9999998976 rounds up to a new leading digit; the exponent follows.
-    FieldCase{"#####", 9999998976.0f, "% 1000E+07"}));
+INSTANTIATE_TEST_SUITE_P(
+    Overflow, FieldTest,
+    ::testing::Values(FieldCase{"##", 100.0f, "%100"}, FieldCase{"##", -12.0f, "%-12"},
+                      FieldCase{"#####", 100000.0f, "%100000"}, FieldCase{"#####", 123456.0f, "%123456"},
+                      FieldCase{"###.#", -100.0f, "%-100.0"},
+                      FieldCase{"#####", 123456789.0f, "%123456792"},  // four over: still in full
+                      // Five or more over: exponential in the field's own layout.
+                      FieldCase{"#####", 12340000000.0f, "% 1234E+07"},
+                      FieldCase{"#####", -12340000000.0f, "%-1234E+07"},
+                      FieldCase{"#####", 1234567890.0f, "% 1235E+06"}, FieldCase{"###.#", 12340000000.0f, "% 12.3E+09"},
+                      FieldCase{"###.#", -1000000.0f, "%-10.0E+05"}, FieldCase{"##", 1000000.0f, "% 1E+06"},
+                      // 9999998976 rounds up to a new leading digit; the exponent follows.
+                      FieldCase{"#####", 9999998976.0f, "% 1000E+07"}));
 
 // Only "#" and a "." between "#"s make a field.
-INSTANTIATE_TEST_SUITE_P(LiteralPoint, FieldTest, ::testing::Values(
-    FieldCase{"##.", 5.0f, " 5."},
-    FieldCase{".##", 5.0f, ". 5"},
-    FieldCase{"[##]", 100.0f, "[%100]"}));
+INSTANTIATE_TEST_SUITE_P(LiteralPoint, FieldTest,
+                         ::testing::Values(FieldCase{"##.", 5.0f, " 5."}, FieldCase{".##", 5.0f, ". 5"},
+                                           FieldCase{"[##]", 100.0f, "[%100]"}));
 
 constexpr const char* kRecordFormat = " |S##### |P###.# |C##### |R#####   |S##### |P###.# |C##### |R#####";
 

@@ -78,9 +78,7 @@ class PrinterDeviceTest : public ::testing::Test {
 
 TEST_F(PrinterDeviceTest, FileIsCreatedAtTheFirstCharacterAndWrittenThrough) {
   fs::path record = path("record.txt");
-  {
-    FilePrinterDevice unused(record.string());
-  }
+  { FilePrinterDevice unused(record.string()); }
   EXPECT_FALSE(fs::exists(record));
 
   FilePrinterDevice device(record.string());
@@ -240,9 +238,7 @@ TEST_F(PrinterDeviceTest, CommandReceivesExactlyTheBytesSent) {
 TEST_F(PrinterDeviceTest, CommandStartsOnlyAtTheFirstCharacter) {
   fs::path mark = path("started");
   std::string command = "touch '" + mark.string() + "'; cat > /dev/null";
-  {
-    CommandPrinterDevice unused(command);
-  }
+  { CommandPrinterDevice unused(command); }
   EXPECT_FALSE(fs::exists(mark));
   CommandPrinterDevice device(command);
   EXPECT_EQ(faultOf(device), std::nullopt);

@@ -70,16 +70,13 @@ TEST_P(PrinterTabTest, ReachesTheColumn) {
   EXPECT_EQ(p.printer.column(), c.columnAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrinterTabTest, ::testing::Values(
-    TabCase{6, 6, "\r\n     ", 5},  // past column 6: new line, five blanks
-    TabCase{5, 6, "", 5},
-    TabCase{0, 11, std::string(10, ' '), 10},
-    TabCase{44, 45, "", 44},
-    TabCase{10, 45, std::string(34, ' '), 44},
-    TabCase{3, 0, "\r\n", 0},      // 0 counts as column 1
-    TabCase{0, -5, "", 0},
-    TabCase{2, 86, "   ", 5},      // 86 wraps to column 6
-    TabCase{79, 81, "\r\n", 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, PrinterTabTest,
+                         ::testing::Values(TabCase{6, 6, "\r\n     ", 5},  // past column 6: new line, five blanks
+                                           TabCase{5, 6, "", 5}, TabCase{0, 11, std::string(10, ' '), 10},
+                                           TabCase{44, 45, "", 44}, TabCase{10, 45, std::string(34, ' '), 44},
+                                           TabCase{3, 0, "\r\n", 0},                         // 0 counts as column 1
+                                           TabCase{0, -5, "", 0}, TabCase{2, 86, "   ", 5},  // 86 wraps to column 6
+                                           TabCase{79, 81, "\r\n", 0}));
 
 struct PlacementCase {
   int used;
@@ -87,9 +84,7 @@ struct PlacementCase {
   std::string bytes;
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* os) {
-  *os << c.used << " used, " << c.item.size() << " more";
-}
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.used << " used, " << c.item.size() << " more"; }
 
 class PrinterPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -102,12 +97,12 @@ TEST_P(PrinterPlacementTest, EndsTheLineOnlyWhenTheItemDoesNotFit) {
 
 const std::string k85(85, 'L');
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrinterPlacementTest, ::testing::Values(
-    PlacementCase{76, "abcde", "\r\nabcde"},
-    PlacementCase{75, "abcde", "abcde\r\n"},  // fits exactly, then the automatic end
-    PlacementCase{79, "", ""},
-    PlacementCase{0, k85, k85.substr(0, 80) + "\r\n" + k85.substr(80)},
-    PlacementCase{10, k85, "\r\n" + k85.substr(0, 80) + "\r\n" + k85.substr(80)}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterPlacementTest,
+    ::testing::Values(PlacementCase{76, "abcde", "\r\nabcde"},
+                      PlacementCase{75, "abcde", "abcde\r\n"},  // fits exactly, then the automatic end
+                      PlacementCase{79, "", ""}, PlacementCase{0, k85, k85.substr(0, 80) + "\r\n" + k85.substr(80)},
+                      PlacementCase{10, k85, "\r\n" + k85.substr(0, 80) + "\r\n" + k85.substr(80)}));
 
 TEST(PrinterNumberTest, NumbersAreItemsWithTheirTrailingBlank) {
   PrinterFixture a;

@@ -49,12 +49,12 @@
 namespace tarnwick {
 namespace {
 
+using testing::applyWithdrawals;
 using testing::Keys;
 using testing::Outcome;
-using testing::TracedDevice;
-using testing::applyWithdrawals;
 using testing::play;
 using testing::recordOf;
+using testing::TracedDevice;
 
 const std::string kUndo(1, keys::kCtrlZ);
 const std::string kRedo(1, keys::kCtrlY);
@@ -65,8 +65,8 @@ std::string fileBytes(const std::string& path) {
 }
 
 // A battle with a record up to its first exchange question.
-const Keys kSetUp = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m",
-                     "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+const Keys kSetUp = {" ", "y", "A",  "\r", "1", "0", "0",  "\r", "c", "c", "y",
+                     "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
 
 // Exchanges answered, with Ctrl-Z and Ctrl-Y and other keys among them, in
 // bursts of up to a dozen keys.
@@ -209,9 +209,10 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
         applied = applyWithdrawals(once);
       }
       ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold:\n" << paper;
-      ASSERT_EQ(*applied, expected) << "the paper as printed:\n"
-                                    << paper << "\nthe journal's end:\n"
-                                    << journal.substr(0, p.journalBytes).substr(p.journalBytes > 1500 ? p.journalBytes - 1500 : 0);
+      ASSERT_EQ(*applied, expected)
+          << "the paper as printed:\n"
+          << paper << "\nthe journal's end:\n"
+          << journal.substr(0, p.journalBytes).substr(p.journalBytes > 1500 ? p.journalBytes - 1500 : 0);
     }
   }
   EXPECT_GT(cuts, 100u);

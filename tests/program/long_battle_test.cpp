@@ -62,7 +62,9 @@ class ExchangeByExchangeBackend : public FakeBackend {
 
 // The program's whole run on in-memory devices, with no printed record.
 struct LongBattle {
-  LongBattle() : backend(&clock), console(backend, clock), printer(device), battle{state, console, printer, random, clock, nullptr} {}
+  LongBattle()
+      : backend(&clock), console(backend, clock),
+        printer(device), battle{state, console, printer, random, clock, nullptr} {}
 
   // Runs the driver to its end ("E"); false if the keys ran out first.
   bool run() {
@@ -137,12 +139,12 @@ TEST(LongBattle, HundredThousandExchangesKeepEveryCountAndStrengthAndNoMemory) {
   auto nextExchangeKeys = [&] {
     ++exchange;
     if (exchange % 2 == 1)
-      t.backend.type("d1uyx");      // attacker, range, favoured weapon, results
+      t.backend.type("d1uyx");  // attacker, range, favoured weapon, results
     else
-      t.backend.type("c11n1x");     // long spear, charge, general, rear, results
+      t.backend.type("c11n1x");  // long spear, charge, general, rear, results
   };
-  t.backend.type("z");              // the title
-  t.backend.type("n");              // no printed record
+  t.backend.type("z");  // the title
+  t.backend.type("n");  // no printed record
   t.backend.type("North\r1\ricyp");
   t.backend.type("South\r" + std::to_string(kSide2Size) + "\rwcyu");
   nextExchangeKeys();
@@ -244,8 +246,7 @@ TEST(LongBattle, LongRunsOfSubMeleesCountEachOne) {
     wrong.expect(n, "subMeleeCount", s.subMeleeCount, static_cast<float>(expectedSubMelee));
     for (int side = 1; side <= 2; ++side) {
       const SideRecord& r = s.side(side);
-      wrong.expect(n, side == 1 ? "side 1 strength before" : "side 2 strength before", r.logStrength,
-                   remaining[side]);
+      wrong.expect(n, side == 1 ? "side 1 strength before" : "side 2 strength before", r.logStrength, remaining[side]);
       wrong.expect(n, side == 1 ? "side 1 strength after" : "side 2 strength after", r.strength, r.logRemaining);
       if (!(r.strength > 0 && r.strength <= r.logStrength && r.strength == std::floor(r.strength)))
         wrong.add(n, "side " + std::to_string(side) + " strength " + std::to_string(r.strength) +

@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, OptionsRunTest,
     ::testing::Values(RunCase{{"--printer", "/tmp/rec.txt"}, "/tmp/rec.txt", std::nullopt, std::nullopt},
                       RunCase{{"--printer=/dev/usb/lp0"}, "/dev/usb/lp0", std::nullopt, std::nullopt},
-                      RunCase{{"--printer-command", "lpr -P hall"}, "tarnwick-record.txt", "lpr -P hall",
-                              std::nullopt},
+                      RunCase{{"--printer-command", "lpr -P hall"}, "tarnwick-record.txt", "lpr -P hall", std::nullopt},
                       RunCase{{"--time", "12:34:56"}, "tarnwick-record.txt", std::nullopt, 56},
                       RunCase{{"--time=23:59:59.50"}, "tarnwick-record.txt", std::nullopt, 59, 50},
                       RunCase{{"--time", "01:02:03", "--printer", "x"}, "x", std::nullopt, 3},
@@ -105,8 +104,7 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsInfoTest,
                          ::testing::Values(InfoCase{{"-h"}, Action::Help}, InfoCase{{"--help"}, Action::Help},
-                                           InfoCase{{"-V"}, Action::Version},
-                                           InfoCase{{"--version"}, Action::Version},
+                                           InfoCase{{"-V"}, Action::Version}, InfoCase{{"--version"}, Action::Version},
                                            InfoCase{{"--version", "--help"}, Action::Help}));
 
 struct UsageCase {
@@ -132,19 +130,16 @@ TEST_P(OptionsUsageTest, RefusedInGnuStyle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionsUsageTest,
-    ::testing::Values(UsageCase{{"--bogus"}, "--bogus"}, UsageCase{{"-x"}, "x"},
-                      UsageCase{{"--printer"}, "--printer"}, UsageCase{{"--printer="}, "--printer"},
-                      UsageCase{{"--printer-command"}, "--printer-command"},
+    ::testing::Values(UsageCase{{"--bogus"}, "--bogus"}, UsageCase{{"-x"}, "x"}, UsageCase{{"--printer"}, "--printer"},
+                      UsageCase{{"--printer="}, "--printer"}, UsageCase{{"--printer-command"}, "--printer-command"},
                       UsageCase{{"--time"}, "--time"}, UsageCase{{"--time", "25:00:00"}, "25:00:00"},
                       UsageCase{{"--time", "noon"}, "noon"}, UsageCase{{"battle.txt"}, "battle.txt"},
                       UsageCase{{"--printer", "a", "--printer-command", "lpr"}, "--printer-command"},
                       UsageCase{{"--printer-command", "lpr", "--printer", "a"}, "--printer"},
-                      UsageCase{{"--print=x"}, "ambiguous"},
-                      UsageCase{{"--help", "--bogus"}, "--bogus"},
+                      UsageCase{{"--print=x"}, "ambiguous"}, UsageCase{{"--help", "--bogus"}, "--bogus"},
                       UsageCase{{"--resume", "--time", "12:00:00"}, "--time"},
-                      UsageCase{{"--resume", "--no-journal"}, "--no-journal"},
-                      UsageCase{{"--resume="}, "--resume"}, UsageCase{{"--journal-dir"}, "--journal-dir"},
-                      UsageCase{{"--journal-dir="}, "--journal-dir"},
+                      UsageCase{{"--resume", "--no-journal"}, "--no-journal"}, UsageCase{{"--resume="}, "--resume"},
+                      UsageCase{{"--journal-dir"}, "--journal-dir"}, UsageCase{{"--journal-dir="}, "--journal-dir"},
                       UsageCase{{"--resume", "a", "b"}, "'b'"},
                       UsageCase{{"--no-journal", "--journal-dir", "/tmp/j"}, "'--no-journal' and '--journal-dir'"},
                       UsageCase{{"--journal-dir=/tmp/j", "--no-journal"}, "'--no-journal' and '--journal-dir'"},
@@ -200,17 +195,17 @@ TEST_P(OptionsJournalTest, JournalAndResumeAreTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionsJournalTest,
-    ::testing::Values(
-        JournalCase{{}, false, std::nullopt, std::nullopt, false, false},
-        JournalCase{{"--resume"}, true, std::nullopt, std::nullopt, false, false},
-        JournalCase{{"--resume", "cut.journal"}, true, "cut.journal", std::nullopt, false, false},
-        JournalCase{{"--resume=cut.journal"}, true, "cut.journal", std::nullopt, false, false},
-        // An option after --resume is no file name.
-        JournalCase{{"--resume", "--printer", "new.txt"}, true, std::nullopt, std::nullopt, false, true},
-        JournalCase{{"--resume", "--printer-command", "lpr"}, true, std::nullopt, std::nullopt, false, true},
-        JournalCase{{"--journal-dir", "/tmp/j", "--resume"}, true, std::nullopt, "/tmp/j", false, false},
-        JournalCase{{"--no-journal"}, false, std::nullopt, std::nullopt, true, false},
-        JournalCase{{"--printer", "x"}, false, std::nullopt, std::nullopt, false, true}));
+    ::testing::Values(JournalCase{{}, false, std::nullopt, std::nullopt, false, false},
+                      JournalCase{{"--resume"}, true, std::nullopt, std::nullopt, false, false},
+                      JournalCase{{"--resume", "cut.journal"}, true, "cut.journal", std::nullopt, false, false},
+                      JournalCase{{"--resume=cut.journal"}, true, "cut.journal", std::nullopt, false, false},
+                      // An option after --resume is no file name.
+                      JournalCase{{"--resume", "--printer", "new.txt"}, true, std::nullopt, std::nullopt, false, true},
+                      JournalCase{
+                          {"--resume", "--printer-command", "lpr"}, true, std::nullopt, std::nullopt, false, true},
+                      JournalCase{{"--journal-dir", "/tmp/j", "--resume"}, true, std::nullopt, "/tmp/j", false, false},
+                      JournalCase{{"--no-journal"}, false, std::nullopt, std::nullopt, true, false},
+                      JournalCase{{"--printer", "x"}, false, std::nullopt, std::nullopt, false, true}));
 
 }  // namespace
 }  // namespace tarnwick

@@ -83,24 +83,34 @@ TEST_P(BattleSoFarTest, TheKeysReplayedTellTheNamesAndTheExchanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offer, BattleSoFarTest,
-    ::testing::Values(SoFarCase{"AtTheTitle", "", {"", ""}, {false, false}, 0},
-                      SoFarCase{"HalfANameTyped", " nRed Ar", {"", ""}, {false, false}, 0},
-                      SoFarCase{"FirstSideNamed", " nRed Army\r1", {"Red Army", ""}, {true, false}, 0},
-                      SoFarCase{"AnEmptyNameTypedIsANameToo", " n\r10\ricym\r", {"", ""}, {true, false}, 0},
-                      SoFarCase{"BothSetUp", kSetUp, {"Red Army", "Blue"}, {true, true}, 0},
-                      // Two distant exchanges fought, a third begun.
-                      SoFarCase{"TwoExchangesFought", kSetUp + "d1uy\rxd2by\rxd1", {"Red Army", "Blue"},
-                                {true, true}, 2},
-                      // Answers taken back and given back count as they stand.
-                      SoFarCase{"ASecondExchangeTakenBack", kSetUp + "d1uy\rxd2by\r\x1a", {"Red Army", "Blue"},
-                                {true, true}, 1},
-                      SoFarCase{"ANameTakenBackAndGivenBack", " nRed Army\r\x1a\x19", {"Red Army", ""},
-                                {true, false}, 0},
-                      SoFarCase{"ANameTakenBack", " nRed Army\r1\x1a\x1a", {"", ""}, {false, false}, 0},
-                      // The outlook's keys are its own, not the battle's, cut off with it open or not.
-                      // Taken for the battle's, the first session would fight an exchange.
-                      SoFarCase{"OutlookSessions", kSetUp + "\x0f" "d1uy\r" "x" "d1uy\r" "\x1b" "d1uy\r" "\x0f" "a2by\x0f" "\x0f" "+l",
-                                {"Red Army", "Blue"}, {true, true}, 2}));
+    ::testing::Values(
+        SoFarCase{"AtTheTitle", "", {"", ""}, {false, false}, 0},
+        SoFarCase{"HalfANameTyped", " nRed Ar", {"", ""}, {false, false}, 0},
+        SoFarCase{"FirstSideNamed", " nRed Army\r1", {"Red Army", ""}, {true, false}, 0},
+        SoFarCase{"AnEmptyNameTypedIsANameToo", " n\r10\ricym\r", {"", ""}, {true, false}, 0},
+        SoFarCase{"BothSetUp", kSetUp, {"Red Army", "Blue"}, {true, true}, 0},
+        // Two distant exchanges fought, a third begun.
+        SoFarCase{"TwoExchangesFought", kSetUp + "d1uy\rxd2by\rxd1", {"Red Army", "Blue"}, {true, true}, 2},
+        // Answers taken back and given back count as they stand.
+        SoFarCase{"ASecondExchangeTakenBack", kSetUp + "d1uy\rxd2by\r\x1a", {"Red Army", "Blue"}, {true, true}, 1},
+        SoFarCase{"ANameTakenBackAndGivenBack", " nRed Army\r\x1a\x19", {"Red Army", ""}, {true, false}, 0},
+        SoFarCase{"ANameTakenBack", " nRed Army\r1\x1a\x1a", {"", ""}, {false, false}, 0},
+        // The outlook's keys are its own, not the battle's, cut off with it open or not.
+        // Taken for the battle's, the first session would fight an exchange.
+        SoFarCase{"OutlookSessions",
+                  kSetUp + "\x0f"
+                           "d1uy\r"
+                           "x"
+                           "d1uy\r"
+                           "\x1b"
+                           "d1uy\r"
+                           "\x0f"
+                           "a2by\x0f"
+                           "\x0f"
+                           "+l",
+                  {"Red Army", "Blue"},
+                  {true, true},
+                  2}));
 
 // A terminal that keeps what it was last shown, row by row. Its `keys` are
 // pending from the start; the `later` ones arrive once the program waits.
@@ -250,9 +260,9 @@ TEST(ResumeOfferTest, ABattleRunningElsewhereIsToldOfNotOffered) {
     OfferAnswer answer;
     std::deque<std::string> keysAfter;
   };
-  for (const Case& c : {Case{{"y", "n", " "}, OfferAnswer::NewBattle, {" "}}, Case{{"Y", "q"}, OfferAnswer::Leave, {}},
-                        Case{{"Q"}, OfferAnswer::Leave, {}},
-                        Case{{"x", std::string(1, keys::kCtrlC)}, OfferAnswer::Quit, {}}}) {
+  for (const Case& c :
+       {Case{{"y", "n", " "}, OfferAnswer::NewBattle, {" "}}, Case{{"Y", "q"}, OfferAnswer::Leave, {}},
+        Case{{"Q"}, OfferAnswer::Leave, {}}, Case{{"x", std::string(1, keys::kCtrlC)}, OfferAnswer::Quit, {}}}) {
     ShownTerminal terminal;
     terminal.later.assign(c.keys.begin(), c.keys.end());
     OfferReply reply = ask(terminal, 40, offer);
@@ -352,14 +362,13 @@ TEST_P(ResumeOfferAnswerTest, OnlyYNOrCtrlCAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offer, ResumeOfferAnswerTest,
-    ::testing::Values(AnswerCase{"LowerY", {"y", " ", "n"}, OfferAnswer::Resume, {" ", "n"}},
-                      AnswerCase{"UpperN", {"N"}, OfferAnswer::SetAside, {}},
-                      AnswerCase{"OthersIgnored", {"x", "\r", keys::special(keys::kUp), "1", "n", "y"},
-                                 OfferAnswer::SetAside, {"y"}},
-                      // A special key whose code is the letter's is no letter.
-                      AnswerCase{"SpecialKeyIsNoLetter", {keys::special('Y'), keys::special('N'), "Y"},
-                                 OfferAnswer::Resume, {}},
-                      AnswerCase{"CtrlC", {"q", std::string(1, keys::kCtrlC), "y"}, OfferAnswer::Quit, {"y"}}));
+    ::testing::Values(
+        AnswerCase{"LowerY", {"y", " ", "n"}, OfferAnswer::Resume, {" ", "n"}},
+        AnswerCase{"UpperN", {"N"}, OfferAnswer::SetAside, {}},
+        AnswerCase{"OthersIgnored", {"x", "\r", keys::special(keys::kUp), "1", "n", "y"}, OfferAnswer::SetAside, {"y"}},
+        // A special key whose code is the letter's is no letter.
+        AnswerCase{"SpecialKeyIsNoLetter", {keys::special('Y'), keys::special('N'), "Y"}, OfferAnswer::Resume, {}},
+        AnswerCase{"CtrlC", {"q", std::string(1, keys::kCtrlC), "y"}, OfferAnswer::Quit, {"y"}}));
 
 // Hears of keys in the order they are journaled.
 struct KeyRecorder : KeyLog {

@@ -32,12 +32,12 @@ namespace tarnwick {
 namespace {
 
 using testing::BufferPrinterDevice;
+using testing::dump;
 using testing::FakeBackend;
 using testing::FakeClock;
 using testing::KeysExhausted;
-using testing::SteppingClock;
-using testing::dump;
 using testing::randomKeys;
+using testing::SteppingClock;
 
 constexpr const char* kVersion = "test";
 
@@ -146,7 +146,7 @@ TEST_F(ResumeTest, RandomStreamsCutAndResumedEndAsIfNeverCut) {
       path = writer->path();
       first.play(writer.get(), nullptr, 0);
       ASSERT_FALSE(writer->failed()) << writer->failure();
-    }  // the writer goes as a killed run's would: its lock with it
+    }                                   // the writer goes as a killed run's would: its lock with it
     if (first.outcome.ended) continue;  // E came before the cut: nothing to resume
     cutsByFault += first.outcome.faulted;
     std::string delivered = first.outcome.record;
@@ -192,8 +192,8 @@ TEST_F(ResumeTest, RandomStreamsCutAndResumedEndAsIfNeverCut) {
 TEST_F(ResumeTest, TheResumedScreenIsShownOnceTheReplayIsOverWithItsCaret) {
   const JournalOptions options{80, std::nullopt, true, "the record"};
   // Title, no record, then "Orcs" typed, the caret moved back and insert on.
-  std::vector<std::string> keys = {" ", "n", "O", "r", "c", "s", keys::special(keys::kLeft),
-                                   keys::special(keys::kInsert)};
+  std::vector<std::string> keys = {
+      " ", "n", "O", "r", "c", "s", keys::special(keys::kLeft), keys::special(keys::kInsert)};
   std::string path;
   {
     ProgramRun first(5, keys);
@@ -224,9 +224,9 @@ TEST_F(ResumeTest, TheResumedScreenIsShownOnceTheReplayIsOverWithItsCaret) {
 // exchanges never printed. Their replay must print it before it ends.
 TEST_F(ResumeTest, KeysJournaledAheadThatEndTheBattleStillDeliverTheirRecord) {
   const JournalOptions options{80, std::nullopt, true, "the record"};
-  const std::vector<std::string> keys = {" ", "y", "H", "i", "l", "l", "\r", "9", "0", "\r", "i", "o", "n", "u",
-                                         "V", "a", "l", "e", "\r", "4", "0", "\r", "c", "c", "y", "m", "d", "1",
-                                         "b", "n", "\r", "x", "d", "2", "u", "y", "\r", "E"};
+  const std::vector<std::string> keys = {" ", "y", "H", "i", "l",  "l",  "\r", "9", "0",  "\r", "i",  "o", "n",
+                                         "u", "V", "a", "l", "e",  "\r", "4",  "0", "\r", "c",  "c",  "y", "m",
+                                         "d", "1", "b", "n", "\r", "x",  "d",  "2", "u",  "y",  "\r", "E"};
   ProgramRun whole(17, keys);
   whole.play(nullptr, nullptr, 0);
   ASSERT_TRUE(whole.outcome.ended);

@@ -240,8 +240,8 @@ const std::string kToNameEntry = "xnNor";
 
 struct WayOut {
   const char* name;
-  std::string keys;    // typed after the shape request is answered
-  int signo;           // sent once the caret is shaped for typing; 0: none
+  std::string keys;  // typed after the shape request is answered
+  int signo;         // sent once the caret is shaped for typing; 0: none
   int status;
 };
 
@@ -318,14 +318,14 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
 
 struct TermCase {
   const char* term;
-  bool altMode;    // xterm's Alt mode is set and restored
-  bool askShape;   // the description has Ss
+  bool altMode;   // xterm's Alt mode is set and restored
+  bool askShape;  // the description has Ss
 };
 
 TEST(TerminalSettings, AltModeOnlyForXtermAndShapeRequestOnlyWithCursorStyles) {
-  for (const TermCase& c : {TermCase{"xterm-256color", true, true}, TermCase{"xterm", true, true},
-                            TermCase{"screen", false, false}, TermCase{"tmux-256color", false, true},
-                            TermCase{"linux", false, false}}) {
+  for (const TermCase& c :
+       {TermCase{"xterm-256color", true, true}, TermCase{"xterm", true, true}, TermCase{"screen", false, false},
+        TermCase{"tmux-256color", false, true}, TermCase{"linux", false, false}}) {
     SCOPED_TRACE(c.term);
     ProgramOnPty program(c.term, kArgs);
     ASSERT_TRUE(program.waitForOutput("Tarnwick"));

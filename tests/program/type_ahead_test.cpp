@@ -20,7 +20,6 @@
 namespace tarnwick {
 namespace {
 
-
 constexpr const char* kExchangeQuestion = "Is the attack D)istant or C)lose?";
 constexpr const char* kResults = "Strike any key for results...";
 constexpr const char* kEndQuestion = "Strike [E] to end, any other to continue.";
@@ -63,10 +62,26 @@ struct KeyScript {
   // digits of no answer, keys without a character (a character of several
   // bytes decodes as one of them), controls (Ctrl-C among them).
   void pad(int n) {
-    static const std::vector<std::string> ignored = {
-        "x",  "q",  "7",  "z",  "0",  "k",  "!",  special(keys::kUp), special(keys::kF1), special(keys::kPageDown),
-        special(keys::kOther), special(keys::kOther), "\x01", "\x03", "\t", "\b", special(keys::kOther), "-", " ",
-        "?"};
+    static const std::vector<std::string> ignored = {"x",
+                                                     "q",
+                                                     "7",
+                                                     "z",
+                                                     "0",
+                                                     "k",
+                                                     "!",
+                                                     special(keys::kUp),
+                                                     special(keys::kF1),
+                                                     special(keys::kPageDown),
+                                                     special(keys::kOther),
+                                                     special(keys::kOther),
+                                                     "\x01",
+                                                     "\x03",
+                                                     "\t",
+                                                     "\b",
+                                                     special(keys::kOther),
+                                                     "-",
+                                                     " ",
+                                                     "?"};
     for (int i = 0; i < n; ++i) key(ignored[padAt++ % ignored.size()]);
   }
 
@@ -231,8 +246,8 @@ class ScriptBackend : public testing::FakeBackend {
 // The program's whole run on in-memory devices, its record in a buffer.
 struct ScriptRun {
   ScriptRun(const KeyScript& script, bool paced)
-      : backend(&clock, script, paced), console(backend, clock, 80), printer(device),
-        battle{state, console, printer, random, clock, nullptr} {
+      : backend(&clock, script, paced), console(backend, clock, 80),
+        printer(device), battle{state, console, printer, random, clock, nullptr} {
     backend.console = &console;
   }
   // Runs the driver until the keys run out, which they do at the last end
@@ -270,11 +285,11 @@ TEST(TypeAhead, KeysAllAtOnceDoWhatTheSameKeysDoOneStepAtATime) {
   ScriptRun paced(script, true);
   paced.run();
   size_t led = paced.backend.stepsLed;
-  EXPECT_TRUE(paced.backend.titleShown) << "the title did not come, the screen showed '"
-                                        << paced.backend.screenInstead << "'";
+  EXPECT_TRUE(paced.backend.titleShown) << "the title did not come, the screen showed '" << paced.backend.screenInstead
+                                        << "'";
   EXPECT_EQ(led, script.steps.size()) << "step " << led << " did not lead to '"
-                                      << (led < script.steps.size() ? script.steps[led].leadsTo : "")
-                                      << "' but to '" << paced.backend.screenInstead << "'";
+                                      << (led < script.steps.size() ? script.steps[led].leadsTo : "") << "' but to '"
+                                      << paced.backend.screenInstead << "'";
 
   EXPECT_EQ(bulk.rows, paced.rows) << "the final screens differ";
   EXPECT_EQ(bulk.backend.lastCaret, paced.backend.lastCaret);
@@ -288,8 +303,7 @@ TEST(TypeAhead, KeysAllAtOnceDoWhatTheSameKeysDoOneStepAtATime) {
     EXPECT_EQ(r->rows[0].find("Summary of Melee 110"), 0u) << r->rows[0];
     EXPECT_EQ(r->rows[6],
               summaryRow("Strength: 1", "Strength: " + std::to_string(kBattle2Size - kBattle2Exchanges + 1)));
-    EXPECT_EQ(r->rows[9],
-              summaryRow("Remaining: 1", "Remaining: " + std::to_string(kBattle2Size - kBattle2Exchanges)));
+    EXPECT_EQ(r->rows[9], summaryRow("Remaining: 1", "Remaining: " + std::to_string(kBattle2Size - kBattle2Exchanges)));
     EXPECT_EQ(r->rows[14], kEndQuestion);
   }
   // The names as edited, in the record's headings.

@@ -37,11 +37,11 @@ namespace tarnwick {
 namespace {
 
 using testing::BufferPrinterDevice;
+using testing::dump;
 using testing::FakeBackend;
 using testing::KeysExhausted;
-using testing::SteppingClock;
-using testing::dump;
 using testing::randomKeys;
+using testing::SteppingClock;
 
 const std::string kUndo(1, keys::kCtrlZ);
 const std::string kRedo(1, keys::kCtrlY);
@@ -69,14 +69,16 @@ struct Outcome {
 
   bool operator==(const Outcome& o) const {
     return state == o.state && screen == o.screen && record == o.record && history == o.history && seed == o.seed &&
-           row == o.row &&
-           column == o.column && caret == o.caret && ended == o.ended;
+           row == o.row && column == o.column && caret == o.caret && ended == o.ended;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "state " << o.state << "\nhistory\n" << o.history << "screen\n" << o.screen << "record\n" << o.record << "\nseed " << o.seed
-            << " caret " << o.row << ',' << o.column << ' ' << static_cast<int>(o.caret) << " ended " << o.ended;
+  return os << "state " << o.state << "\nhistory\n"
+            << o.history << "screen\n"
+            << o.screen << "record\n"
+            << o.record << "\nseed " << o.seed << " caret " << o.row << ',' << o.column << ' '
+            << static_cast<int>(o.caret) << " ended " << o.ended;
 }
 
 // Notes, for every byte of the record, how many keys the program had taken.
@@ -239,7 +241,9 @@ TEST_F(UndoStreams, AnAnswerTakenBackAndAnsweredOtherwiseIsAsIfSoAnsweredFromThe
       if (printedBefore.size() > play(slice(keys, 0, back)).record.size()) ++withdrawn;
       // The other answers printed otherwise where the taken-back ones had printed.
       const std::string now = play(join({slice(keys, 0, back), other})).record;
-      if (now.compare(0, std::min(now.size(), printedBefore.size()), printedBefore, 0, std::min(now.size(), printedBefore.size())) != 0) ++reprinted;
+      if (now.compare(0, std::min(now.size(), printedBefore.size()), printedBefore, 0,
+                      std::min(now.size(), printedBefore.size())) != 0)
+        ++reprinted;
     }
   }
   EXPECT_GT(differed, 0u);
@@ -250,8 +254,8 @@ TEST_F(UndoStreams, AnAnswerTakenBackAndAnsweredOtherwiseIsAsIfSoAnsweredFromThe
 // On paper the withdrawn lines cannot go: one line says which they are, and
 // the lines that stand follow it.
 TEST(UndoRecord, PaperGetsALineNamingTheWithdrawnExchangeThenTheNewOne) {
-  const Keys setUp = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m",
-                      "B", "\r", "1", "2", "0", "\r", "i", "c", "y", "m"};
+  const Keys setUp = {" ", "y", "A",  "\r", "1", "0", "0",  "\r", "c", "c", "y",
+                      "m", "B", "\r", "1",  "2", "0", "\r", "i",  "c", "y", "m"};
   const Keys firstExchange = {"d", "2", "u"};
   Keys keys = join({setUp, firstExchange, {"y", " "}});
   Outcome printed = play(keys, false);
@@ -272,8 +276,13 @@ TEST(UndoRecord, PaperGetsALineNamingTheWithdrawnExchangeThenTheNewOne) {
   // Taken back to before the record question and answered "N": what was
   // printed is withdrawn at the end at the latest.
   const Keys side = {"c", "c", "y", "m"};
-  Outcome none = play(join({keys, Keys(30, kUndo), {" ", "n", "A", "\r", "1", "0", "0", "\r"}, side, {"B", "\r", "9", "\r"},
-                            side, {"d", "2", "u", "y", " ", "e"}}),
+  Outcome none = play(join({keys,
+                            Keys(30, kUndo),
+                            {" ", "n", "A", "\r", "1", "0", "0", "\r"},
+                            side,
+                            {"B", "\r", "9", "\r"},
+                            side,
+                            {"d", "2", "u", "y", " ", "e"}}),
                       false);
   ASSERT_TRUE(none.ended);
   EXPECT_EQ(none.record, printed.record + "Withdrawn: the heading, [ 1]\r\n");
@@ -327,8 +336,8 @@ TEST(UndoKeys, ALineEntryGoesBackToAsFirstAskedThenToTheAnswerBefore) {
 
 TEST(UndoKeys, ARestartTakenBackAndRedoneKeepsItsSeedTime) {
   // Side 1 of size 0 falls at the first distant exchange.
-  const Keys toDefeat = {" ", "n", "A", "\r", "0", "\r", "c", "c", "y", "m", "B", "\r", "9", "\r",
-                         "i", "c", "y", "m", "d", "2", "u", "y", " "};
+  const Keys toDefeat = {" ", "n",  "A", "\r", "0", "\r", "c", "c", "y", "m", "B", "\r",
+                         "9", "\r", "i", "c",  "y", "m",  "d", "2", "u", "y", " "};
   Keys restarted = join({toDefeat, {" "}});
   Outcome title = play(restarted);
   ASSERT_NE(title.screen.find("Tarnwick"), std::string::npos);
@@ -394,8 +403,8 @@ TEST_F(UndoResume, ACutAfterCtrlZResumesUndoneWithTheSameRedo) {
 // file holds the record of the answers that stand.
 TEST_F(UndoResume, AFileCutOffAroundItsCutBackEndsAsTheStandingRecord) {
   const JournalOptions options{80, std::nullopt, false, "the record"};
-  const Keys keys = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m", "B", "\r", "1", "2", "0", "\r",
-                     "i", "c", "y", "m", "d", "2", "u", "y", " "};
+  const Keys keys = {" ", "y", "A", "\r", "1", "0", "0", "\r", "c", "c", "y", "m", "B", "\r",
+                     "1", "2", "0", "\r", "i", "c", "y", "m",  "d", "2", "u", "y", " "};
   const std::string printed = play(keys).record;
   ProgramRun run(join({keys, {kUndo}}));
   std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
@@ -458,7 +467,8 @@ Keys evening(unsigned seed, int exchanges) {
     // Keys the exchange question passes over.
     const Keys noise = {"x", "q", "\x1b", keys::special(keys::kLeft), "7"};
     for (unsigned n = rng() % 4 == 0 ? 1 + rng() % 3 : 0; n > 0; --n) keys.push_back(noise[rng() % noise.size()]);
-    Keys exchange = rng() % 3 == 0 ? Keys{"c", "n", "n", "n", "n", " "} : Keys{"d", rng() % 2 ? "1" : "2", "b", "y", " "};
+    Keys exchange = rng() % 3 == 0 ? Keys{"c", "n", "n", "n", "n", " "}
+                                   : Keys{"d", rng() % 2 ? "1" : "2", "b", "y", " "};
     keys.insert(keys.end(), exchange.begin(), exchange.end());
     keys.push_back(" ");  // on from the end question, or from a defeat to the next title
   }
@@ -493,8 +503,7 @@ Keys withTakingBack(const Keys& keys, unsigned seed) {
 // As the journal has them: Ctrl-Z and Ctrl-Y are commands, not characters.
 Keys journaled(const Keys& keys) {
   Keys out;
-  for (const std::string& k : keys)
-    out.push_back(commands::commandOf(k));
+  for (const std::string& k : keys) out.push_back(commands::commandOf(k));
   return out;
 }
 

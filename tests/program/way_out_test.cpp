@@ -42,17 +42,15 @@ class Recorder : public WayOutActions {
   void reportJournal() override { steps.push_back("report"); }
 
   bool took(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
-  long at(const std::string& step) const {
-    return std::find(steps.begin(), steps.end(), step) - steps.begin();
-  }
+  long at(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) - steps.begin(); }
 };
 
 struct WayCase {
   const char* name;
   Leaving leaving;
   int status;
-  bool closes;      // the destination is closed, waiting for a command
-  bool finishes;    // the journal is marked finished
+  bool closes;    // the destination is closed, waiting for a command
+  bool finishes;  // the journal is marked finished
   bool tidies;
   bool reports;
   bool atOnce;
@@ -64,17 +62,40 @@ void PrintTo(const WayCase& c, std::ostream* os) { *os << c.name; }
 const WayCase kWays[] = {
     {"Finished", {WayOut::Finished, ""}, 0, true, true, true, true, false, 0},
     {"Fault", {WayOut::Fault, "Overflow at address 1234:0042"}, 1, true, true, false, true, false, 0},
-    {"PrinterFault", {WayOut::PrinterFault, "Device Timeout at address 1234:0042"}, 1, false, false, false, true, true, 0},
+    {"PrinterFault",
+     {WayOut::PrinterFault, "Device Timeout at address 1234:0042"},
+     1,
+     false,
+     false,
+     false,
+     true,
+     true,
+     0},
     {"Break", {WayOut::Break, "*Break*"}, 130, true, true, false, true, false, 0},
     {"Sigterm", {WayOut::Signal, "", SIGTERM}, 143, false, false, false, false, true, SIGTERM},
     {"Sigquit", {WayOut::Signal, "", SIGQUIT}, 131, false, false, false, false, true, SIGQUIT},
-    {"TerminalGone", {WayOut::TerminalGone, "tarnwick: the terminal went away"}, 1, false, false, false, false, true, 0},
+    {"TerminalGone",
+     {WayOut::TerminalGone, "tarnwick: the terminal went away"},
+     1,
+     false,
+     false,
+     false,
+     false,
+     true,
+     0},
     {"InternalError", {WayOut::InternalError, "tarnwick: internal error"}, 70, true, false, false, false, false, 0},
     {"Declined", {WayOut::Declined, "*Break*"}, 130, false, false, false, false, false, 0},
     {"Left", {WayOut::Left, ""}, 0, false, false, false, false, false, 0},
     {"Refused", {WayOut::Refused, "tarnwick: j: not resumed"}, 1, false, false, false, false, false, 0},
-    {"Unusable", {WayOut::Unusable, "tarnwick: the terminal is 30x20"}, kUsageExitStatus, false, false, false, false,
-     false, 0},
+    {"Unusable",
+     {WayOut::Unusable, "tarnwick: the terminal is 30x20"},
+     kUsageExitStatus,
+     false,
+     false,
+     false,
+     false,
+     false,
+     0},
 };
 
 class WaysOutOfMain : public ::testing::TestWithParam<WayCase> {};

@@ -127,7 +127,8 @@ TEST_F(JournaledPrinterTest, WhatTheFileWitnessesIsSkippedAndJournaledBeforeMore
     const char* past;
     uint64_t skipped;
   };
-  for (const Case& c : {Case{"", 0}, Case{"efg", 3}, Case{"efghij", 6}, Case{"efghijk", 6}, Case{"efX", 2}, Case{"Xefg", 0}}) {
+  for (const Case& c :
+       {Case{"", 0}, Case{"efg", 3}, Case{"efghij", 6}, Case{"efghijk", 6}, Case{"efX", 2}, Case{"Xefg", 0}}) {
     SCOPED_TRACE(c.past);
     TearDown();  // a journal of its own for each case
     SetUp();

@@ -80,7 +80,10 @@ TEST_P(RecordDelivery, TheJournalProvesAndTheFileTellsTheRestWhenItHoldsOnlyTheR
   testing::BufferPrinterDevice command;
   PrinterDevice& destination = c.isCommand ? static_cast<PrinterDevice&>(command) : file;
   std::string before;
-  { std::ifstream in(path, std::ios::binary); before.assign(std::istreambuf_iterator<char>(in), {}); }
+  {
+    std::ifstream in(path, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), {});
+  }
   {
     JournaledPrinterDevice record(destination, nullptr, facts, true);
     for (char ch : kStream.substr(0, kReplayed)) record.send(ch);
@@ -88,7 +91,10 @@ TEST_P(RecordDelivery, TheJournalProvesAndTheFileTellsTheRestWhenItHoldsOnlyTheR
     record.close();
   }
   std::string after;
-  { std::ifstream in(path, std::ios::binary); after.assign(std::istreambuf_iterator<char>(in), {}); }
+  {
+    std::ifstream in(path, std::ios::binary);
+    after.assign(std::istreambuf_iterator<char>(in), {});
+  }
   const std::string rest = kStream.substr(c.proven + c.held, kReplayed - c.proven - c.held);
   if (c.isCommand) {
     EXPECT_EQ(command.bytes, rest);
@@ -118,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Journals written before files were their own witness: a count per
         // byte, and the first opening's size where our bytes begin.
         DeliveryCase{"OlderJournalAsJournaled", false, 0, std::nullopt, 25, 25, "", false, 25, 0},
-        DeliveryCase{"OlderJournalWithTheLastByteNotYetJournaled", false, 0, std::nullopt, 25, 26, "", false, 25,
-                     1},
+        DeliveryCase{"OlderJournalWithTheLastByteNotYetJournaled", false, 0, std::nullopt, 25, 26, "", false, 25, 1},
         DeliveryCase{"OlderJournalTakenOverLater", false, 20, std::nullopt, 30, 11, "", false, 30, 1}));
 
 TEST(RecordDeliveryTest, AJournalWithoutDestinationsHasDeliveredNothing) {

@@ -72,8 +72,7 @@ class TracedDevice : public BufferPrinterDevice {
     uint64_t journalSize;
     std::string after;  // what the destination holds once it is made
   };
-  TracedDevice(bool file, std::string initial, std::string journalPath = "")
-      : journalPath_(std::move(journalPath)) {
+  TracedDevice(bool file, std::string initial, std::string journalPath = "") : journalPath_(std::move(journalPath)) {
     cuttable = file;
     bytes = std::move(initial);
   }
@@ -104,8 +103,8 @@ struct Outcome {
 };
 
 // The program as main puts it together, on `device`; a resume when `resumed`.
-inline Outcome play(PrinterDevice& device, JournalWriter* writer, const JournalContents* resumed, std::vector<Keys> bursts,
-             size_t readingsBefore, PrinterDevice* leaving = nullptr) {
+inline Outcome play(PrinterDevice& device, JournalWriter* writer, const JournalContents* resumed,
+                    std::vector<Keys> bursts, size_t readingsBefore, PrinterDevice* leaving = nullptr) {
   SteppingClock clock(23, readingsBefore);
   BurstBackend backend(clock, std::move(bursts));
   Keys replayed = resumed ? resumed->keys : Keys{};

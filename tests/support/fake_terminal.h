@@ -69,7 +69,7 @@ class FakeBackend : public TerminalBackend {
   std::deque<std::string> keys;
   std::vector<double> bellTimes;
   bool audible = true;  // false: as in a replay, nothing is heard
-  int pauses = 0;  // counted, not listed: a long battle pauses without end
+  int pauses = 0;       // counted, not listed: a long battle pauses without end
   double pausedSeconds = 0;
   int shows = 0;
   Caret lastCaret = Caret::Hidden;

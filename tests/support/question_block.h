@@ -43,8 +43,7 @@ struct WorkedStep {
 
 // Each step's answers are typed into a new battle; every step but the last
 // runs the block up to the next question and no further.
-inline void expectWorkedSteps(std::span<const WorkedStep> steps, const BlockStart& start,
-                              void (*block)(Battle&)) {
+inline void expectWorkedSteps(std::span<const WorkedStep> steps, const BlockStart& start, void (*block)(Battle&)) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const WorkedStep& step = steps[i];
     SCOPED_TRACE(step.keys);

@@ -36,11 +36,18 @@ class SteppingClock : public FakeClock {
 // Keys that move a battle on, with editing keys, refused keys and Esc mixed in.
 inline std::vector<std::string> randomKeys(unsigned seed, size_t count) {
   std::mt19937 rng(seed);
-  const std::vector<std::string> answers = {"y", "n", "c", "i", "w", "o", "s", "u", "m", "p", "d", "1", "2",
-                                            "b", "N", "B", "x", " ", "\r", "\r", "\r", "5", "0", "7"};
-  const std::vector<std::string> others = {"\x1b", "\b", keys::special(keys::kInsert), keys::special(keys::kLeft),
-                                           keys::special(keys::kCtrlEnd), keys::special(keys::kUp), "\x01", "q",
-                                           "e", "E"};
+  const std::vector<std::string> answers = {"y", "n", "c", "i", "w", "o", "s",  "u",  "m",  "p", "d", "1",
+                                            "2", "b", "N", "B", "x", " ", "\r", "\r", "\r", "5", "0", "7"};
+  const std::vector<std::string> others = {"\x1b",
+                                           "\b",
+                                           keys::special(keys::kInsert),
+                                           keys::special(keys::kLeft),
+                                           keys::special(keys::kCtrlEnd),
+                                           keys::special(keys::kUp),
+                                           "\x01",
+                                           "q",
+                                           "e",
+                                           "E"};
   std::vector<std::string> out;
   while (out.size() < count) {
     std::uniform_int_distribution<int> pick(0, 99);
@@ -71,8 +78,8 @@ inline std::string dump(const BattleState& s) {
   for (int side = 1; side <= 2; ++side) {
     const SideRecord& r = s.side(side);
     os << '[' << r.sideName << '|' << r.unitCode << "] ";
-    for (float v : {r.strength, r.attackPercent, r.baseSize, r.columnSize, r.fighting, r.casualties,
-                    r.logStrength, r.logPercent, r.logCasualties, r.logRemaining})
+    for (float v : {r.strength, r.attackPercent, r.baseSize, r.columnSize, r.fighting, r.casualties, r.logStrength,
+                    r.logPercent, r.logCasualties, r.logRemaining})
       f(v);
   }
   os << s.lastKey.size() << ':' << s.lastKey << ' ';

@@ -13,8 +13,8 @@ namespace tarnwick::testing {
 
 struct TestBattle {
   explicit TestBattle(int width = 80)
-      : backend(&clock), console(backend, clock, width), printer(device),
-        battle{state, console, printer, random, clock, nullptr} {}
+      : backend(&clock), console(backend, clock, width),
+        printer(device), battle{state, console, printer, random, clock, nullptr} {}
 
   // Rows 1..25 of the screen, trailing blanks removed (index 0 is row 1).
   std::vector<std::string> rows() const {

@@ -28,28 +28,20 @@ TEST_P(ParseTimeOfDayTest, ReadsOnlyValidTimes) {
   EXPECT_EQ(t->hundredths, c.expected->hundredths);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ParseTimeOfDayTest,
-    ::testing::Values(TimeCase{"12:34:56", TimeOfDay{12, 34, 56, 0}},
-                      TimeCase{"00:00:00", TimeOfDay{0, 0, 0, 0}},
-                      TimeCase{"23:59:59", TimeOfDay{23, 59, 59, 0}},
-                      TimeCase{"23:59:59.50", TimeOfDay{23, 59, 59, 50}},
-                      TimeCase{"12:59:59.49", TimeOfDay{12, 59, 59, 49}},
-                      TimeCase{"07:08:09.05", TimeOfDay{7, 8, 9, 5}},
-                      TimeCase{"24:00:00", std::nullopt},
-                      TimeCase{"12:60:00", std::nullopt},
-                      TimeCase{"12:00:60", std::nullopt},
-                      TimeCase{"1:02:03", std::nullopt},
-                      TimeCase{"12:34", std::nullopt},
-                      TimeCase{"12:34:56.5", std::nullopt},
-                      TimeCase{"12:34:56.500", std::nullopt},
-                      TimeCase{"12:34:56.", std::nullopt},
-                      TimeCase{"12:34:56 ", std::nullopt},
-                      TimeCase{" 12:34:56", std::nullopt},
-                      TimeCase{"12-34-56", std::nullopt},
-                      TimeCase{"+1:02:03", std::nullopt},
-                      TimeCase{"ab:cd:ef", std::nullopt},
-                      TimeCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Times, ParseTimeOfDayTest,
+                         ::testing::Values(TimeCase{"12:34:56", TimeOfDay{12, 34, 56, 0}},
+                                           TimeCase{"00:00:00", TimeOfDay{0, 0, 0, 0}},
+                                           TimeCase{"23:59:59", TimeOfDay{23, 59, 59, 0}},
+                                           TimeCase{"23:59:59.50", TimeOfDay{23, 59, 59, 50}},
+                                           TimeCase{"12:59:59.49", TimeOfDay{12, 59, 59, 49}},
+                                           TimeCase{"07:08:09.05", TimeOfDay{7, 8, 9, 5}},
+                                           TimeCase{"24:00:00", std::nullopt}, TimeCase{"12:60:00", std::nullopt},
+                                           TimeCase{"12:00:60", std::nullopt}, TimeCase{"1:02:03", std::nullopt},
+                                           TimeCase{"12:34", std::nullopt}, TimeCase{"12:34:56.5", std::nullopt},
+                                           TimeCase{"12:34:56.500", std::nullopt}, TimeCase{"12:34:56.", std::nullopt},
+                                           TimeCase{"12:34:56 ", std::nullopt}, TimeCase{" 12:34:56", std::nullopt},
+                                           TimeCase{"12-34-56", std::nullopt}, TimeCase{"+1:02:03", std::nullopt},
+                                           TimeCase{"ab:cd:ef", std::nullopt}, TimeCase{"", std::nullopt}));
 
 TEST(ParseTimeOfDayTest, NullTextIsMalformed) { EXPECT_FALSE(parseTimeOfDay(nullptr).has_value()); }
 

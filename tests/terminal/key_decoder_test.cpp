@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"TwoEscThenLetterTogether", {{kEsc + kEsc + "a", 0}}, {kEsc, kEsc, "a"}},
         StreamCase{"NameWithOApart", {{kEsc, 0}, {"Orcs", 100}}, {std::vector<std::string>{kEsc} + letters("Orcs")}},
         StreamCase{"NameWithOTogether", {{kEsc + "Orcs", 0}}, {std::vector<std::string>{kEsc} + letters("Orcs")}},
-        StreamCase{"NameOldGuardTogether", {{kEsc + "Old Guard", 0}},
-                   {std::vector<std::string>{kEsc} + letters("Old Guard")}},
-        StreamCase{"NameWithBracketApart", {{kEsc, 0}, {"[abc", 100}},
-                   {std::vector<std::string>{kEsc} + letters("[abc")}},
+        StreamCase{
+            "NameOldGuardTogether", {{kEsc + "Old Guard", 0}}, {std::vector<std::string>{kEsc} + letters("Old Guard")}},
+        StreamCase{
+            "NameWithBracketApart", {{kEsc, 0}, {"[abc", 100}}, {std::vector<std::string>{kEsc} + letters("[abc")}},
         StreamCase{"EscBracketEnterTogether", {{kEsc + "[\r", 0}}, {kEsc, "[", kEnter}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,15 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyStreams,
-    ::testing::Values(
-        StreamCase{"ControlBytes", {{"\r\n\b\x7f\x03\t", 0}}, {kEnter, kEnter, "\b", "\b", "\x03", "\t"}},
-        StreamCase{"NulIsNoHalfKey", {{std::string("a\0b", 3), 0}}, {"a", kOther, "b"}},
-        StreamCase{"Utf8InOneRead", {{"\xc3\xa9x", 0}}, {kOther, "x"}},
-        StreamCase{"Utf8SplitAcrossReads", {{"\xe2\x82", 0}, {"\xac", 10}, {"y", 20}}, {kOther, "y"}},
-        StreamCase{"Utf8CutByAnAsciiByte", {{"\xe2\x82q", 0}}, {kOther, "q"}},
-        StreamCase{"Utf8CutByThePause", {{"\xc3", 0}, {"\xa9", 100}}, {kOther, kOther}},
-        StreamCase{"StrayContinuationByte", {{"\x80z", 0}}, {kOther, "z"}},
-        StreamCase{"AltAsNonAscii", {{kEsc + "\xc3\xa1", 0}}, {kEsc, kOther}}));
+    ::testing::Values(StreamCase{"ControlBytes", {{"\r\n\b\x7f\x03\t", 0}}, {kEnter, kEnter, "\b", "\b", "\x03", "\t"}},
+                      StreamCase{"NulIsNoHalfKey", {{std::string("a\0b", 3), 0}}, {"a", kOther, "b"}},
+                      StreamCase{"Utf8InOneRead", {{"\xc3\xa9x", 0}}, {kOther, "x"}},
+                      StreamCase{"Utf8SplitAcrossReads", {{"\xe2\x82", 0}, {"\xac", 10}, {"y", 20}}, {kOther, "y"}},
+                      StreamCase{"Utf8CutByAnAsciiByte", {{"\xe2\x82q", 0}}, {kOther, "q"}},
+                      StreamCase{"Utf8CutByThePause", {{"\xc3", 0}, {"\xa9", 100}}, {kOther, kOther}},
+                      StreamCase{"StrayContinuationByte", {{"\x80z", 0}}, {kOther, "z"}},
+                      StreamCase{"AltAsNonAscii", {{kEsc + "\xc3\xa1", 0}}, {kEsc, kOther}}));
 
 // The terminal's answer to the caret-shape request, as it may come while a
 // reply is awaited: its bytes never become keys.
@@ -216,8 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"SplitAfterItsEsc", {{kEsc, 0}, {"P1$r5 q" + kSt, 10}}, {}, {"1$r5 q"}, {}},
         ReplyCase{"AmongTypedLetters", {{"ab" + kShape + "cd", 0}}, letters("abcd"), {"1$r5 q"}, {}},
         ReplyCase{"RightBehindATypedEsc", {{kEsc + kShape, 0}}, {kEsc}, {"1$r5 q"}, {}},
-        ReplyCase{"BetweenCursorKeys", {{"\x1b[A" + kShape + "\x1b[D", 0}},
-                  {special(keys::kUp), special(keys::kLeft)}, {"1$r5 q"}, {}},
+        ReplyCase{"BetweenCursorKeys",
+                  {{"\x1b[A" + kShape + "\x1b[D", 0}},
+                  {special(keys::kUp), special(keys::kLeft)},
+                  {"1$r5 q"},
+                  {}},
         ReplyCase{"TypedRightAfterIt", {{kShape, 0}, {"x", 1}}, {"x"}, {"1$r5 q"}, {}},
         ReplyCase{"AnsweredOnceThenEscPIsTypedAgain", {{kShape, 0}, {"\x1bP1", 100}}, {kEsc, "P", "1"}, {"1$r5 q"}, {}},
         ReplyCase{"CutShortByAPause", {{"\x1bP1$r5", 0}, {"x", 100}}, {"x"}, {}, {"1$r5"}},
@@ -226,7 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"CutShortByAKey", {{"\x1bP1$r5\x1b[A", 0}}, {special(keys::kUp)}, {}, {"1$r5"}},
         ReplyCase{"CutShortByEnter", {{"\x1bP1$r\r", 0}}, {kEnter}, {}, {"1$r"}},
         ReplyCase{"CutShortByAnEscThatEndsNothing", {{"\x1bP1$r5 q\x1bx", 0}}, {kEsc, "x"}, {}, {"1$r5 q"}},
-        ReplyCase{"CutShortByItsLength", {{"\x1bP1" + std::string(70, 'a'), 0}}, letters(std::string(9, 'a')), {},
+        ReplyCase{"CutShortByItsLength",
+                  {{"\x1bP1" + std::string(70, 'a'), 0}},
+                  letters(std::string(9, 'a')),
+                  {},
                   {"1" + std::string(61, 'a')}}));
 
 TEST(KeyDecoder, AReplyNotAskedForIsKeysAsBefore) {

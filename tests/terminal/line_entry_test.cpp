@@ -61,27 +61,29 @@ TEST_P(LineEditing, EditsTheEntryOnTheScreen) {
   EXPECT_TRUE(t.backend.bellTimes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::Values(
-    EditCase{"Echo", {"Romans"}, "Romans", "? Romans"},
-    EditCase{"Overwrite", {"abcd", kLeft, kLeft, "X"}, "abXd", "? abXd"},
-    EditCase{"OverwritePastTheEnd", {"abcd", kLeft, "XYZ"}, "abcXYZ", "? abcXYZ"},
-    EditCase{"Insert", {"abcd", kLeft, kLeft, kIns, "XY"}, "abXYcd", "? abXYcd"},
-    EditCase{"InsTwiceIsOverwrite", {"abcd", kLeft, kLeft, kIns, kIns, "X"}, "abXd", "? abXd"},
-    EditCase{"LeftEndsInsert", {"abcd", kLeft, kLeft, kIns, kLeft, "X"}, "aXcd", "? aXcd"},
-    EditCase{"RightEndsInsert", {"abcd", kLeft, kLeft, kIns, kRight, "X"}, "abcX", "? abcX"},
-    EditCase{"LeftStopsAtTheStart", {"ab", kLeft, kLeft, kLeft, "X"}, "Xb", "? Xb"},
-    EditCase{"RightStopsAtTheEnd", {"ab", kLeft, kRight, kRight, kRight, "X"}, "abX", "? abX"},
-    EditCase{"End", {"abcd", kLeft, kLeft, kLeft, kEnd, "X"}, "abcdX", "? abcdX"},
-    EditCase{"Backspace", {"abcd", kBackspace}, "abc", "? abc"},
-    EditCase{"BackspaceInside", {"abcd", kLeft, kBackspace}, "abd", "? abd"},
-    EditCase{"BackspaceAtTheStart", {"ab", kLeft, kLeft, kBackspace, "X"}, "Xb", "? Xb"},
-    EditCase{"Del", {"abcd", kLeft, kLeft, kLeft, kDel}, "acd", "? acd"},
-    EditCase{"DelAtTheEnd", {"ab", kDel}, "ab", "? ab"},
-    EditCase{"CtrlEnd", {"abcdef", kLeft, kLeft, kLeft, kCtrlEnd, "Z"}, "abcZ", "? abcZ"},
-    EditCase{"EscBlanksAndRestarts", {"Romans", kEsc, "Gauls"}, "Gauls", "? Gauls"},
-    EditCase{"EscWithTheCaretInside", {"Romans", kLeft, kLeft, kEsc, "Dacians"}, "Dacians", "? Dacians"},
-    EditCase{"EscThenEnter", {"Romans", kEsc}, "", "?"},
-    EditCase{"EnterWithTheCaretInside", {"Romans", kLeft, kLeft, kLeft}, "Romans", "? Romans"}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineEditing,
+    ::testing::Values(EditCase{"Echo", {"Romans"}, "Romans", "? Romans"},
+                      EditCase{"Overwrite", {"abcd", kLeft, kLeft, "X"}, "abXd", "? abXd"},
+                      EditCase{"OverwritePastTheEnd", {"abcd", kLeft, "XYZ"}, "abcXYZ", "? abcXYZ"},
+                      EditCase{"Insert", {"abcd", kLeft, kLeft, kIns, "XY"}, "abXYcd", "? abXYcd"},
+                      EditCase{"InsTwiceIsOverwrite", {"abcd", kLeft, kLeft, kIns, kIns, "X"}, "abXd", "? abXd"},
+                      EditCase{"LeftEndsInsert", {"abcd", kLeft, kLeft, kIns, kLeft, "X"}, "aXcd", "? aXcd"},
+                      EditCase{"RightEndsInsert", {"abcd", kLeft, kLeft, kIns, kRight, "X"}, "abcX", "? abcX"},
+                      EditCase{"LeftStopsAtTheStart", {"ab", kLeft, kLeft, kLeft, "X"}, "Xb", "? Xb"},
+                      EditCase{"RightStopsAtTheEnd", {"ab", kLeft, kRight, kRight, kRight, "X"}, "abX", "? abX"},
+                      EditCase{"End", {"abcd", kLeft, kLeft, kLeft, kEnd, "X"}, "abcdX", "? abcdX"},
+                      EditCase{"Backspace", {"abcd", kBackspace}, "abc", "? abc"},
+                      EditCase{"BackspaceInside", {"abcd", kLeft, kBackspace}, "abd", "? abd"},
+                      EditCase{"BackspaceAtTheStart", {"ab", kLeft, kLeft, kBackspace, "X"}, "Xb", "? Xb"},
+                      EditCase{"Del", {"abcd", kLeft, kLeft, kLeft, kDel}, "acd", "? acd"},
+                      EditCase{"DelAtTheEnd", {"ab", kDel}, "ab", "? ab"},
+                      EditCase{"CtrlEnd", {"abcdef", kLeft, kLeft, kLeft, kCtrlEnd, "Z"}, "abcZ", "? abcZ"},
+                      EditCase{"EscBlanksAndRestarts", {"Romans", kEsc, "Gauls"}, "Gauls", "? Gauls"},
+                      EditCase{
+                          "EscWithTheCaretInside", {"Romans", kLeft, kLeft, kEsc, "Dacians"}, "Dacians", "? Dacians"},
+                      EditCase{"EscThenEnter", {"Romans", kEsc}, "", "?"},
+                      EditCase{"EnterWithTheCaretInside", {"Romans", kLeft, kLeft, kLeft}, "Romans", "? Romans"}));
 
 // Ins shows the block caret; every key that ends insert mode brings the
 // underline back (the caret shown while waiting for the next key).
@@ -102,15 +104,17 @@ TEST_P(InsertCaret, ShowsTheModeWhileWaiting) {
   EXPECT_EQ(t.backend.lastCaret, GetParam().caret);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, InsertCaret, ::testing::Values(
-    CaretCase{"AtTheStart", {}, Caret::Underline},
-    CaretCase{"Ins", {"ab", kLeft, kIns}, Caret::Block},
-    CaretCase{"InsStaysOnWhileTyping", {"ab", kLeft, kIns, "xy", kBackspace, kDel, kTab}, Caret::Block},
-    CaretCase{"Left", {"ab", kIns, kLeft}, Caret::Underline},
-    CaretCase{"Right", {"ab", kLeft, kIns, kRight}, Caret::Underline},
-    CaretCase{"End", {"ab", kLeft, kIns, kEnd}, Caret::Underline},
-    CaretCase{"CtrlEnd", {"ab", kLeft, kIns, kCtrlEnd}, Caret::Underline},
-    CaretCase{"Esc", {"ab", kIns, kEsc}, Caret::Underline}));
+INSTANTIATE_TEST_SUITE_P(Keys, InsertCaret,
+                         ::testing::Values(CaretCase{"AtTheStart", {}, Caret::Underline},
+                                           CaretCase{"Ins", {"ab", kLeft, kIns}, Caret::Block},
+                                           CaretCase{"InsStaysOnWhileTyping",
+                                                     {"ab", kLeft, kIns, "xy", kBackspace, kDel, kTab},
+                                                     Caret::Block},
+                                           CaretCase{"Left", {"ab", kIns, kLeft}, Caret::Underline},
+                                           CaretCase{"Right", {"ab", kLeft, kIns, kRight}, Caret::Underline},
+                                           CaretCase{"End", {"ab", kLeft, kIns, kEnd}, Caret::Underline},
+                                           CaretCase{"CtrlEnd", {"ab", kLeft, kIns, kCtrlEnd}, Caret::Underline},
+                                           CaretCase{"Esc", {"ab", kIns, kEsc}, Caret::Underline}));
 
 TEST(LineEntry, EnterEndsInsertModeForTheNextEntry) {
   TestBattle t;
@@ -155,15 +159,15 @@ TEST_P(TabStops, ReachTheNextMultipleOf8) {
   EXPECT_EQ(t.console.screen().at(xOffset / 80 + 1, xOffset % 80 + 1), 'x');
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, TabStops, ::testing::Values(
-    TabCase{"", 5},                     // column 3 to 8
-    TabCase{"abcd", 1},                 // column 7 to 8
-    TabCase{"abcde", 8},                // column 8 to 16
-    TabCase{"abcdef", 7},               // column 9 to 16
-    TabCase{std::string(76, 'a'), 1},   // column 79 to 80
-    TabCase{std::string(77, 'a'), 8},   // column 80 of row 1 to column 8 of row 2
-    TabCase{std::string(78, 'a'), 7},   // column 1 of row 2 to 8
-    TabCase{std::string(84, 'a'), 1})); // column 7 of row 2 to 8
+INSTANTIATE_TEST_SUITE_P(Columns, TabStops,
+                         ::testing::Values(TabCase{"", 5},                    // column 3 to 8
+                                           TabCase{"abcd", 1},                // column 7 to 8
+                                           TabCase{"abcde", 8},               // column 8 to 16
+                                           TabCase{"abcdef", 7},              // column 9 to 16
+                                           TabCase{std::string(76, 'a'), 1},  // column 79 to 80
+                                           TabCase{std::string(77, 'a'), 8},  // column 80 of row 1 to column 8 of row 2
+                                           TabCase{std::string(78, 'a'), 7},  // column 1 of row 2 to 8
+                                           TabCase{std::string(84, 'a'), 1}));  // column 7 of row 2 to 8
 
 TEST(LineEntry, TabInInsertModePushesTheRestRight) {
   TestBattle t;
@@ -212,15 +216,18 @@ TEST_P(RefusedKey, GivesTheRejectSound) {
   EXPECT_EQ(t.backend.bellTimes.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Special, RefusedKey, ::testing::Values(
-    keys::special(keys::kUp), keys::special(keys::kDown), keys::special(keys::kHome),
-    keys::special(keys::kCtrlHome), keys::special(keys::kCtrlLeft), keys::special(keys::kCtrlRight),
-    keys::special(keys::kF1), keys::special(keys::kF10), keys::special(keys::kPageUp),
-    keys::special(keys::kF12), keys::special(keys::kPageDown), keys::special(keys::kOther)));
+INSTANTIATE_TEST_SUITE_P(Special, RefusedKey,
+                         ::testing::Values(keys::special(keys::kUp), keys::special(keys::kDown),
+                                           keys::special(keys::kHome), keys::special(keys::kCtrlHome),
+                                           keys::special(keys::kCtrlLeft), keys::special(keys::kCtrlRight),
+                                           keys::special(keys::kF1), keys::special(keys::kF10),
+                                           keys::special(keys::kPageUp), keys::special(keys::kF12),
+                                           keys::special(keys::kPageDown), keys::special(keys::kOther)));
 
-INSTANTIATE_TEST_SUITE_P(Control, RefusedKey, ::testing::Values(
-    std::string(1, '\x01'), std::string(1, '\n'), std::string(1, '\x07'), std::string(1, '\x1f'),
-    std::string(1, '\x7f'), std::string(1, '\x80'), std::string(1, '\x9b'), std::string(1, '\xff')));
+INSTANTIATE_TEST_SUITE_P(Control, RefusedKey,
+                         ::testing::Values(std::string(1, '\x01'), std::string(1, '\n'), std::string(1, '\x07'),
+                                           std::string(1, '\x1f'), std::string(1, '\x7f'), std::string(1, '\x80'),
+                                           std::string(1, '\x9b'), std::string(1, '\xff')));
 
 TEST(LineEntry, WrapsPastTheLastColumnAndEditsAcrossRows) {
   TestBattle t;

@@ -79,9 +79,9 @@ TEST(Screen, CursorOffTheScreenIsIllegalFunctionCall) {
 }
 
 struct PlacementCase {
-  int used;         // columns already used
+  int used;  // columns already used
   float value;
-  int expectRow;    // where the number's sign position lands
+  int expectRow;  // where the number's sign position lands
   int expectColumn;
 };
 
@@ -161,10 +161,9 @@ TEST_P(TabRule, ReachesTargetColumnOrEndsLineFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, TabRule,
-                         ::testing::Values(TabCase{80, 45, 40, 2, 40},   // past it: new line, 39 blanks
-                                           TabCase{80, 39, 40, 1, 40},   // exactly there: nothing written
-                                           TabCase{80, 10, 40, 1, 40},
-                                           TabCase{80, 0, 0, 1, 1},      // n <= 0 counts as 1
+                         ::testing::Values(TabCase{80, 45, 40, 2, 40},  // past it: new line, 39 blanks
+                                           TabCase{80, 39, 40, 1, 40},  // exactly there: nothing written
+                                           TabCase{80, 10, 40, 1, 40}, TabCase{80, 0, 0, 1, 1},  // n <= 0 counts as 1
                                            TabCase{80, 5, 85, 2, 5},     // 85 is column 5; 5 used > 4
                                            TabCase{40, 10, 40, 1, 40},   // 40-column screen
                                            TabCase{40, 10, 45, 2, 5}));  // wraps modulo 40

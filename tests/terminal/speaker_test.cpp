@@ -53,16 +53,15 @@ TEST_P(SpeakerTimingTest, ToneWaitsOnlyForTheOneStillSounding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tones, SpeakerTimingTest,
-    ::testing::Values(
-        ToneCase{"OneBeepStartsAtOnce", {{0, Sound::Beep}}, {0}},
-        ToneCase{"SecondBeepWaitsForTheFirst", {{0, Sound::Beep}, {0, Sound::Beep}}, {0, kBeep}},
-        ToneCase{"ThreeBeepsQueueEndToEnd",
-                 {{0, Sound::Beep}, {0, Sound::Beep}, {0, Sound::Beep}},
-                 {0, kBeep, kBeep + kBeep}},
-        ToneCase{"BeepHalfWayThroughWaitsTheRest", {{0, Sound::Beep}, {0.1, Sound::Beep}}, {0, kBeep}},
-        ToneCase{"BeepAfterTheToneEndedDoesNotWait", {{0, Sound::Beep}, {0.5, Sound::Beep}}, {0, 0.5}},
-        ToneCase{"RejectSoundIsShorter", {{0, Sound::Reject}, {0, Sound::Beep}}, {0, kReject}},
-        ToneCase{"RejectWaitsForABeep", {{0, Sound::Beep}, {0.05, Sound::Reject}}, {0, kBeep}}));
+    ::testing::Values(ToneCase{"OneBeepStartsAtOnce", {{0, Sound::Beep}}, {0}},
+                      ToneCase{"SecondBeepWaitsForTheFirst", {{0, Sound::Beep}, {0, Sound::Beep}}, {0, kBeep}},
+                      ToneCase{"ThreeBeepsQueueEndToEnd",
+                               {{0, Sound::Beep}, {0, Sound::Beep}, {0, Sound::Beep}},
+                               {0, kBeep, kBeep + kBeep}},
+                      ToneCase{"BeepHalfWayThroughWaitsTheRest", {{0, Sound::Beep}, {0.1, Sound::Beep}}, {0, kBeep}},
+                      ToneCase{"BeepAfterTheToneEndedDoesNotWait", {{0, Sound::Beep}, {0.5, Sound::Beep}}, {0, 0.5}},
+                      ToneCase{"RejectSoundIsShorter", {{0, Sound::Reject}, {0, Sound::Beep}}, {0, kReject}},
+                      ToneCase{"RejectWaitsForABeep", {{0, Sound::Beep}, {0.05, Sound::Reject}}, {0, kBeep}}));
 
 TEST(SpeakerTest, SilenceForgetsTheToneInProgress) {
   FakeClock clock;
