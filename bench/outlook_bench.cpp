@@ -55,7 +55,7 @@ void firstFrame(const char* what, const ExchangeWork& start, ExchangeKind kind) 
     const Clock::time_point t = Clock::now();
     const CasualtyLaw law = exactNextExchange(start, answers(kind));
     times.push_back(millisecondsSince(t));
-    if (law.sides[1].points.empty() && law.sides[2].points.empty()) std::printf("(no outcomes?)\n");
+    if (!(law.sides[1].total() > 0 && law.sides[2].total() > 0)) std::printf("(no outcomes?)\n");
   }
   row(std::string("first frame: ") + what, bench::spreadOf(times), 5, "< 5 ms");
 }
@@ -86,6 +86,8 @@ int main() {
   firstFrame("close, 5,000 against 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Close);
   firstFrame("distant, 500 shoot at 400", sides(500, "ICSM", 400, "CCNU"), ExchangeKind::Distant);
   firstFrame("distant, 5,000 shoot at 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Distant);
+  firstFrame("close, 1,000,000 a side", sides(1000000, "ICSM", 1000000, "CCNU"), ExchangeKind::Close);
+  firstFrame("distant, 1,000,000 a side", sides(1000000, "ICSM", 1000000, "CCNU"), ExchangeKind::Distant);
   continuations("100,000 continuations x 20 exchanges", 100000, 150, "< 150 ms");
   continuations("1,000,000 continuations x 20 exchanges", 1000000, 1500, "< 1.5 s");
   return 0;

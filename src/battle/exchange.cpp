@@ -100,8 +100,7 @@ QuestionText questionText(Matchup matchup, Question question) {
         default: return {"Attacking rear ->", true, false};
       }
     case Matchup::InfantryVersusInfantry:
-    case Matchup::None:
-      break;
+    case Matchup::None: break;
   }
   switch (question) {
     case Question::LongSpear: return {"Pike or long Spear ->", true, false};

@@ -106,6 +106,137 @@ Settled settleFor(float strength, float fighting, float opponentFighting, float 
   }
 }
 
+// A side's outcomes over positions a..b (draws or percents in an order in
+// which its casualties never fall); massFrom(pos) is the chance of pos or
+// beyond, 0 past b.
+struct Ordered {
+  std::function<Settled(int64_t)> settle;
+  std::function<double(int64_t)> massFrom;
+  int64_t a = 0, b = 0;
+};
+
+// The least position whose casualties reach c; b + 1 where none does.
+int64_t firstReaching(const Ordered& o, double c) {
+  int64_t lo = o.a, hi = o.b + 1;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (static_cast<double>(o.settle(mid).casualties) >= c)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// Sum of f(t) for t = from..to. Over the middle, f is smooth (the draws'
+// law is piecewise linear or flat, the casualties near linear in it), so it
+// is taken by blocks of 2w values summed under the parabola through f at a
+// block's start, middle and end: a few hundred values of f in place of one
+// for each casualty value. The ends, where the bounds put lumps of mass,
+// are summed value by value.
+template <typename F>
+void sumSmooth(int64_t from, int64_t to, F f, double& sum1, double& sum2) {
+  constexpr int64_t kEnds = 4, kBlocks = 256;
+  auto exact = [&](int64_t t) {
+    const auto [a, b] = f(t);
+    sum1 += a;
+    sum2 += b;
+  };
+  int64_t t = from;
+  for (; t <= to && t < from + kEnds; ++t) exact(t);
+  const int64_t last = to - kEnds;  // the middle ends here
+  const int64_t width = std::max<int64_t>(1, (last - t + 1) / (2 * kBlocks));
+  bool known = false;
+  std::pair<double, double> start{};
+  while (t <= last) {
+    const int64_t w = std::min(width, (last - t + 1) / 2);
+    if (w == 0) {
+      exact(t++);
+      known = false;
+      continue;
+    }
+    if (!known) start = f(t);
+    const auto middle = f(t + w);
+    const auto end = f(t + 2 * w);
+    // Sums over i = 0..2w-1 of the parabola's three Lagrange weights.
+    const double n = static_cast<double>(2 * w), dw = static_cast<double>(w);
+    const double s1 = n * (n - 1) / 2, s2 = (n - 1) * n * (2 * n - 1) / 6;
+    const double w0 = (s2 - 3 * dw * s1 + 2 * dw * dw * n) / (2 * dw * dw);
+    const double w1 = -(s2 - 2 * dw * s1) / (dw * dw);
+    const double w2 = (s2 - dw * s1) / (2 * dw * dw);
+    sum1 += w0 * start.first + w1 * middle.first + w2 * end.first;
+    sum2 += w0 * start.second + w1 * middle.second + w2 * end.second;
+    start = end;
+    known = true;
+    t += 2 * w;
+  }
+  for (; t <= to; ++t) exact(t);
+}
+
+// The law from its cumulative, where the values are too many to list; false
+// where they are few, or a fault is possible (the law is then listed).
+bool cumulativeLaw(const Ordered& o, double listedValues, SideLaw& law) {
+  const Settled first = o.settle(o.a), last = o.settle(o.b);
+  if (first.fault || last.fault || !(last.casualties >= first.casualties)) return false;
+  if (static_cast<double>(last.casualties) - static_cast<double>(first.casualties) + 1 <= listedValues) return false;
+  const auto from = [o](int64_t pos) { return pos > o.b ? 0.0 : o.massFrom(pos); };
+  const double total = from(o.a);
+  if (!(total > 0)) return false;
+  // The ends of the range may be out of the draws' reach: the least and
+  // greatest casualties are those of the first and last positions with mass.
+  int64_t lo = o.a, hi = o.b;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (total - from(mid + 1) > 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  const Settled least = o.settle(lo);
+  lo = o.a, hi = o.b;
+  while (lo < hi) {
+    const int64_t mid = hi - (hi - lo) / 2;
+    if (from(mid) > 0)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const Settled greatest = o.settle(lo);
+  law.lowest = least.casualties;
+  law.highest = greatest.casualties;
+  law.massBelow = [o, from, total](double c) { return total - from(firstReaching(o, c)); };
+  // The same outcome as the first point whose cumulative reaches the share.
+  for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+    const double target = kPercentiles[i] * total * (1 - 1e-12);
+    lo = o.a, hi = o.b;
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (total - from(mid + 1) >= target)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    const Settled at = o.settle(lo);
+    law.casualtiesAt[i] = at.casualties;
+    law.remainingAt[i] = at.remaining;
+  }
+  // Y = casualties - lowest, in whole men: E[Y] is the sum over t >= 1 of
+  // P(Y >= t), E[Y^2] that of (2t - 1) P(Y >= t).
+  const double c0 = least.casualties;
+  const int64_t n = static_cast<int64_t>(static_cast<double>(greatest.casualties) - c0);
+  double sum1 = 0, sum2 = 0;
+  sumSmooth(
+      1, n,
+      [&](int64_t t) {
+        const double share = from(firstReaching(o, c0 + static_cast<double>(t))) / total;
+        return std::pair<double, double>{share, static_cast<double>(2 * t - 1) * share};
+      },
+      sum1, sum2);
+  law.mean = c0 + sum1;
+  law.variance = std::max(0.0, sum2 - sum1 * sum1);
+  return true;
+}
+
 // The law of side s's losses when the opponent's percent has the law given
 // by atLeast (the probability that it is q or more) on [lo, hi].
 SideLaw lawOf(const ExchangeWork& w, int s, float lo, float hi, const std::function<double(float)>& atLeast) {
@@ -153,6 +284,9 @@ void finish(SideLaw& law) {
   double sum = 0;
   for (const LawPoint& p : law.points) sum += p.probability * p.casualties;
   law.mean = sum / total;
+  double squares = 0;
+  for (const LawPoint& p : law.points) squares += p.probability * (p.casualties - law.mean) * (p.casualties - law.mean);
+  law.variance = squares / total;
   for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
     double cumulative = 0;
     for (const LawPoint& p : law.points) {
@@ -174,7 +308,7 @@ int64_t pairsAtLeast(int64_t d) {
   return n * a + (b - a) * (n - d) - (b - a) * (a + b - 1);
 }
 
-CasualtyLaw distantLaw(const ExchangeWork& w) {
+CasualtyLaw distantLaw(const ExchangeWork& w, double listedValues) {
   CasualtyLaw law;
   law.kind = ExchangeKind::Distant;
   const int attacker = w.attacker;
@@ -189,6 +323,20 @@ CasualtyLaw distantLaw(const ExchangeWork& w) {
     return settleFor(target.strength, target.fighting, shooters.fighting, v.side(attacker).attackPercent);
   };
   SideLaw& side = law.sides[defender];
+  // In the order of the draws from the top, so that the losses never fall.
+  Ordered ordered;
+  ordered.settle = [w, attacker, target, shooters](int64_t j) {
+    ExchangeWork v = w;
+    distantChance(v, drawValue(kGrid - 1 - j));
+    return settleFor(target.strength, target.fighting, shooters.fighting, v.side(attacker).attackPercent);
+  };
+  ordered.massFrom = [](int64_t j) { return static_cast<double>(kGrid - j) / static_cast<double>(kGrid); };
+  ordered.a = 0;
+  ordered.b = kGrid - 1;
+  if (shooters.fighting > 0 && cumulativeLaw(ordered, listedValues, side)) {
+    law.sides[attacker] = certain(w, attacker);
+    return law;
+  }
   for (const Piece& p : pieceLaw(settle, 0, kGrid - 1)) {
     const double mass = static_cast<double>(p.to - p.from + 1) / static_cast<double>(kGrid);
     if (p.settled.fault)
@@ -200,7 +348,7 @@ CasualtyLaw distantLaw(const ExchangeWork& w) {
   return law;
 }
 
-CasualtyLaw closeLaw(const ExchangeWork& w) {
+CasualtyLaw closeLaw(const ExchangeWork& w, double listedValues) {
   CasualtyLaw law;
   law.kind = ExchangeKind::Close;
   for (int s = 1; s <= 2; ++s) {
@@ -218,11 +366,13 @@ CasualtyLaw closeLaw(const ExchangeWork& w) {
     // The least working value whose tenth reaches q: near ten times q, a
     // few steps of one unit in the last place away; halving from the whole
     // range where ten times q is out of it.
-    auto leastWorking = [&](float q) {
+    auto leastWorking = [p, finalPercent](float q) {
       float y = q * 10.0f;
       if (std::isfinite(y) && std::fabs(y) < 1e37f) {
-        for (int i = 0; i < 8 && finalPercent(y) >= q; ++i) y = std::nextafter(y, -std::numeric_limits<float>::infinity());
-        for (int i = 0; i < 16 && finalPercent(y) < q; ++i) y = std::nextafter(y, std::numeric_limits<float>::infinity());
+        for (int i = 0; i < 8 && finalPercent(y) >= q; ++i)
+          y = std::nextafter(y, -std::numeric_limits<float>::infinity());
+        for (int i = 0; i < 16 && finalPercent(y) < q; ++i)
+          y = std::nextafter(y, std::numeric_limits<float>::infinity());
         const float below = std::nextafter(y, -std::numeric_limits<float>::infinity());
         if (finalPercent(y) >= q && finalPercent(below) < q) return y;
       }
@@ -236,12 +386,21 @@ CasualtyLaw closeLaw(const ExchangeWork& w) {
       }
       return floatOf(a);
     };
-    auto atLeast = [&](float q) {
+    auto atLeast = [p, leastWorking](float q) {
       const long double y = leastWorking(q);
       const long double d = std::ceil((y - static_cast<long double>(p)) * static_cast<long double>(kGrid) / 10.0L);
       const int64_t dd = static_cast<int64_t>(std::clamp<long double>(d, -4.0L * kGrid, 4.0L * kGrid));
       return static_cast<double>(pairsAtLeast(dd)) / (static_cast<double>(kGrid) * static_cast<double>(kGrid));
     };
+    const SideWork own = w.side(s), opponent = w.side(o);
+    Ordered ordered;
+    ordered.settle = [own, opponent](int64_t order) {
+      return settleFor(own.strength, own.fighting, opponent.fighting, floatOf(order));
+    };
+    ordered.massFrom = [atLeast](int64_t order) { return atLeast(floatOf(order)); };
+    ordered.a = orderOf(lo);
+    ordered.b = orderOf(hi);
+    if (opponent.fighting > 0 && cumulativeLaw(ordered, listedValues, law.sides[s])) continue;
     law.sides[s] = lawOf(w, s, lo, hi, atLeast);
   }
   return law;
@@ -250,6 +409,10 @@ CasualtyLaw closeLaw(const ExchangeWork& w) {
 }  // namespace
 
 double SideLaw::probabilityOf(float casualties) const {
+  if (!listed()) {
+    const double c = casualties;
+    return massBelow(std::nextafter(c, std::numeric_limits<double>::infinity())) - massBelow(c);
+  }
   double sum = 0;
   for (const LawPoint& p : points)
     if (p.casualties == casualties) sum += p.probability;
@@ -257,6 +420,7 @@ double SideLaw::probabilityOf(float casualties) const {
 }
 
 double SideLaw::probabilityBelow(float casualties) const {
+  if (!listed()) return massBelow(casualties);
   double sum = 0;
   for (const LawPoint& p : points)
     if (p.casualties < casualties) sum += p.probability;
@@ -264,12 +428,44 @@ double SideLaw::probabilityBelow(float casualties) const {
 }
 
 double SideLaw::total() const {
+  if (!listed()) return massBelow(std::numeric_limits<double>::infinity());
   double sum = 0;
   for (const LawPoint& p : points) sum += p.probability;
   return sum;
 }
 
-CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers& given) {
+std::vector<LawBar> SideLaw::bars(int room) const {
+  room = std::max(1, room);
+  std::vector<LawBar> out;
+  if (!listed()) {
+    // Whole men from the least to the greatest, in bars of equal width.
+    const double lo = lowest, hi = highest;
+    const double perBar = std::max(1.0, std::ceil((hi - lo + 1) / room));
+    for (double from = lo; from <= hi; from += perBar) {
+      const double to = std::min(hi, from + perBar - 1);
+      out.push_back({static_cast<float>(from), static_cast<float>(to), massBelow(to + 1) - massBelow(from)});
+    }
+    return out;
+  }
+  // Each value once (a value may come with two remainders).
+  std::vector<std::pair<float, double>> values;
+  for (const LawPoint& p : points) {
+    if (!values.empty() && values.back().first == p.casualties)
+      values.back().second += p.probability;
+    else
+      values.push_back({p.casualties, p.probability});
+  }
+  const std::size_t perBar = (values.size() + static_cast<std::size_t>(room) - 1) / static_cast<std::size_t>(room);
+  for (std::size_t i = 0; i < values.size(); i += std::max<std::size_t>(1, perBar)) {
+    const std::size_t end = std::min(values.size(), i + std::max<std::size_t>(1, perBar));
+    double p = 0;
+    for (std::size_t j = i; j < end; ++j) p += values[j].second;
+    out.push_back({values[i].first, values[end - 1].first, p});
+  }
+  return out;
+}
+
+CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers& given, double listedValues) {
   const ExchangeAnswers answers = withDefaults(given);
   ExchangeWork w = before;
   CasualtyLaw law;
@@ -296,9 +492,10 @@ CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers&
     for (int s = 1; s <= 2; ++s) law.sides[s].faultProbability = 1;
     return law;
   }
-  law = answers.kind == ExchangeKind::Distant ? distantLaw(w) : closeLaw(w);
+  law = answers.kind == ExchangeKind::Distant ? distantLaw(w, listedValues) : closeLaw(w, listedValues);
   law.faultProbability = 1 - (1 - law.sides[1].faultProbability) * (1 - law.sides[2].faultProbability);
-  for (int s = 1; s <= 2; ++s) finish(law.sides[s]);
+  for (int s = 1; s <= 2; ++s)
+    if (law.sides[s].listed()) finish(law.sides[s]);
   return law;
 }
 

@@ -18,12 +18,12 @@ namespace tarnwick {
 enum class StopRule : uint8_t { Defeat, Below75, Below50, Below25 };
 
 struct ContinuationInputs {
-  ExchangeWork start;       // the state the next exchange begins from
-  ExchangeAnswers next;     // the next exchange
-  ExchangeAnswers later;    // every exchange after it
-  int ahead = 20;           // exchanges at most, 1 to 99
+  ExchangeWork start;     // the state the next exchange begins from
+  ExchangeAnswers next;   // the next exchange
+  ExchangeAnswers later;  // every exchange after it
+  int ahead = 20;         // exchanges at most, 1 to 99
   StopRule stop = StopRule::Defeat;
-  int runs = 100000;        // 10,000, 100,000 or 1,000,000
+  int runs = 100000;  // 10,000, 100,000 or 1,000,000
 };
 
 // An estimate with its standard error.
@@ -42,9 +42,9 @@ struct ExchangePercentile {
 };
 
 struct SideFigures {
-  Estimate fallChance;                      // falls within `ahead`
+  Estimate fallChance;                       // falls within `ahead`
   std::array<ExchangePercentile, 3> fallAt;  // 5th, 50th, 95th
-  Estimate remaining;                       // strength at the stop (or after `ahead`)
+  Estimate remaining;                        // strength at the stop (or after `ahead`)
 };
 
 struct ContinuationFigures {

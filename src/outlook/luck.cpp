@@ -45,6 +45,15 @@ struct TotalLaw {
   bool normal = false;
   double mean = 0, variance = 0;
 
+  // A law too wide to list comes as its mean and variance: the total is
+  // then taken as normal.
+  void addWide(double m, double v) {
+    mean += m;
+    variance += v;
+    normal = true;
+    exact.clear();
+  }
+
   void add(const ValueLaw& law) {
     double m = 0, v = 0;
     for (const auto& [value, probability] : law) m += value * probability;
@@ -85,12 +94,22 @@ BattleLuck luckSoFar(const std::vector<FoughtExchange>& fought) {
     ExchangeLuck e;
     for (int s = 1; s <= 2; ++s) {
       const int victim = opponentOf(s);
-      const ValueLaw values = valuesOf(law.sides[victim]);
+      const SideLaw& victimLaw = law.sides[victim];
       SideLuck& side = e.sides[s];
       side.dealt = f.outcome.casualties(victim);
-      side.expected = meanOf(values);
-      side.percentile = percentileOf(values, side.dealt);
-      totals[s].add(values);
+      if (!victimLaw.listed()) {
+        // From the cumulative: the percentile stays exact.
+        const double total = victimLaw.total();
+        side.expected = victimLaw.mean;
+        side.percentile = 100 * (victimLaw.probabilityBelow(side.dealt) + victimLaw.probabilityOf(side.dealt) / 2) /
+                          total;
+        totals[s].addWide(victimLaw.mean, victimLaw.variance);
+      } else {
+        const ValueLaw values = valuesOf(victimLaw);
+        side.expected = meanOf(values);
+        side.percentile = percentileOf(values, side.dealt);
+        totals[s].add(values);
+      }
       luck.total[s].dealt += side.dealt;
     }
     luck.exchanges.push_back(e);

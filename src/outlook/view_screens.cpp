@@ -157,29 +157,15 @@ std::string chartTitle(const ViewSettings& v) { return format("Side %d's losses,
 
 std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room) {
   const SideLaw& side = law.sides[v.chartSide];
-  // Each value once (a value may come with two remainders).
-  std::vector<std::pair<float, double>> values;
-  for (const LawPoint& p : side.points) {
-    if (!values.empty() && values.back().first == p.casualties)
-      values.back().second += p.probability;
-    else
-      values.push_back({p.casualties, p.probability});
-  }
-  // Every value has a bar of its own where they fit; else neighbours share one.
-  const std::size_t perBar = std::max<std::size_t>(
-      1, (values.size() + room - 1) / static_cast<std::size_t>(std::max(1, room)));
   struct Bar {
     std::string label;
     double p;
   };
   std::vector<Bar> bars;
-  for (std::size_t i = 0; i < values.size(); i += perBar) {
-    const std::size_t end = std::min(values.size(), i + perBar);
-    double p = 0;
-    for (std::size_t j = i; j < end; ++j) p += values[j].second;
-    std::string label = figure(values[i].first);
-    if (end - i > 1) label += "-" + figure(values[end - 1].first);
-    bars.push_back({label, p});
+  for (const LawBar& bar : side.bars(room)) {
+    std::string label = figure(bar.from);
+    if (bar.to != bar.from) label += "-" + figure(bar.to);
+    bars.push_back({label, bar.probability});
   }
   double top = 0;
   std::size_t labelWidth = 0;

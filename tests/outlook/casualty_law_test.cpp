@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -226,6 +228,82 @@ TEST(ExactLaw, FaultsAreOutcomes) {
   EXPECT_NEAR(shots.faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.sides[2].total(), 1 - expected, 1e-5);
 }
+
+// A law too wide to list answers from its cumulative; it must tell what
+// listing every value tells. Forced on small battles (a limit of 0) and met
+// by itself at a million men.
+struct WideCase {
+  const char* name;
+  float strength1;
+  const char* code1;
+  float strength2;
+  const char* code2;
+  ExchangeAnswers answers;
+  double listedValues;
+};
+
+class CumulativeLaw : public ::testing::TestWithParam<WideCase> {};
+
+TEST_P(CumulativeLaw, AgreesWithEveryValueListed) {
+  const WideCase& c = GetParam();
+  const ExchangeWork start = sides(c.strength1, c.code1, c.strength2, c.code2);
+  const CasualtyLaw listed = exactNextExchange(start, c.answers, std::numeric_limits<double>::infinity());
+  const CasualtyLaw wide = exactNextExchange(start, c.answers, c.listedValues);
+  bool anyWide = false;
+  for (int s = 1; s <= 2; ++s) {
+    SCOPED_TRACE(s);
+    const SideLaw& all = listed.sides[s];
+    const SideLaw& cum = wide.sides[s];
+    ASSERT_TRUE(all.listed());
+    if (cum.listed()) continue;
+    anyWide = true;
+    EXPECT_TRUE(cum.points.empty());
+    EXPECT_EQ(cum.casualtiesAt, all.casualtiesAt);
+    EXPECT_EQ(cum.remainingAt, all.remainingAt);
+    EXPECT_NEAR(cum.total(), all.total(), 1e-9);
+    EXPECT_EQ(cum.lowest, all.points.front().casualties);
+    EXPECT_EQ(cum.highest, all.points.back().casualties);
+    // The mean and variance by blocks: far inside the one decimal shown.
+    EXPECT_NEAR(cum.mean, all.mean, 1e-3);
+    EXPECT_NEAR(cum.variance, all.variance, 1e-4 * all.variance + 1e-6);
+    // Every value's chance on small laws; a spread of them, and the ends
+    // (where the bounds lump), on wide ones.
+    const std::size_t step = std::max<std::size_t>(1, all.points.size() / 300);
+    for (std::size_t i = 0; i < all.points.size(); i += step) {
+      const float v = all.points[i].casualties;
+      EXPECT_NEAR(cum.probabilityBelow(v), all.probabilityBelow(v), 1e-9) << v;
+      EXPECT_NEAR(cum.probabilityOf(v), all.probabilityOf(v), 1e-9) << v;
+    }
+    for (const float v :
+         {all.points.front().casualties, all.points.front().casualties + 1, all.points.back().casualties,
+          all.points.back().casualties - 1, all.points.back().casualties + 1})
+      EXPECT_NEAR(cum.probabilityOf(v), all.probabilityOf(v), 1e-9) << v;
+    // Bars of neighbours, each the mass of its values.
+    double barred = 0;
+    for (const LawBar& bar : cum.bars(20)) {
+      EXPECT_NEAR(bar.probability, all.probabilityBelow(bar.to + 1) - all.probabilityBelow(bar.from), 1e-9)
+          << bar.from << "-" << bar.to;
+      barred += bar.probability;
+    }
+    EXPECT_LE(cum.bars(20).size(), 20u);
+    EXPECT_NEAR(barred, all.total(), 1e-9);
+  }
+  EXPECT_TRUE(anyWide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matchups, CumulativeLaw,
+    ::testing::Values(
+        WideCase{"SmallInfantry", 240, "ICSM", 90, "IOSP", close(S1, B, S2, N), 0},
+        WideCase{"SmallCavalryAgainstWagons", 150, "CCSM", 80, "WONU", close(B, S1, B, S2), 0},
+        WideCase{"SmallShots", 333, "ICNU", 500, "IOSM", distant(1, Range::Beyond, YesNo::No), 0},
+        WideCase{"MillionInfantryAgainstCavalry", 1000000, "ICSM", 1000000, "CCNU", close(S1, B, N, S2), kListedValues},
+        WideCase{"CavalryAgainstPlateInfantry", 300000, "CCSU", 200000, "IOSP", close(N, S1, S1, N), kListedValues},
+        WideCase{"MillionShootAtMillion", 1000000, "ICNU", 1000000, "IOSM", distant(1, Range::Effective, YesNo::Yes),
+                 kListedValues},
+        WideCase{"FiftyThousandShootAtWagons", 50000, "WONU", 70000, "WCSP", distant(2, Range::Beyond, YesNo::Yes),
+                 kListedValues}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick

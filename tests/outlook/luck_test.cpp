@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "battle/exchange.h"
+#include "outlook/casualty_law.h"
 
 namespace tarnwick {
 namespace {
@@ -77,6 +80,53 @@ TEST(Luck, TheTotalAgainstTheLawOfTheSum) {
   const BattleLuck none = luckSoFar({});
   EXPECT_TRUE(none.exchanges.empty());
   EXPECT_EQ(none.total[1].percentile, 50);
+}
+
+// A million a side: each exchange's law is too wide to list and answers from
+// its cumulative. The luck must be what the law with every value listed
+// gives: each percentile exactly, the total's from the summed moments.
+TEST(Luck, WideLawsAgreeWithEveryValueListed) {
+  BattleState before;
+  before.side(1).strength = 1000000;
+  before.side(1).unitCode = "ICSM";
+  before.side(2).strength = 900000;
+  before.side(2).unitCode = "CCNU";
+  ExchangeAnswers answers;
+  answers.kind = ExchangeKind::Close;
+  answers.close = {SideAnswer::Side1, SideAnswer::Both, SideAnswer::Neither, SideAnswer::Side2};
+  answers = withDefaults(answers);
+  std::vector<FoughtExchange> battle;
+  for (const std::array<float, 4>& r :
+       {std::array<float, 4>{0.1f, 0.9f, 0.5f, 0.5f}, std::array<float, 4>{0.97f, 0.02f, 0.3f, 0.8f},
+        std::array<float, 4>{0.5f, 0.5f, 0.999f, 0.001f}}) {
+    Draws d;
+    d.r = r;
+    battle.push_back({before, answers, resolveExchange(before, answers, d)});
+  }
+  const BattleLuck luck = luckSoFar(battle);
+  const CasualtyLaw listed = exactNextExchange(workOf(before), answers, std::numeric_limits<double>::infinity());
+  ASSERT_FALSE(exactNextExchange(before, answers).sides[1].listed());
+  for (int s = 1; s <= 2; ++s) {
+    SCOPED_TRACE(s);
+    const SideLaw& law = listed.sides[3 - s];
+    double dealt = 0;
+    for (std::size_t i = 0; i < battle.size(); ++i) {
+      const SideLuck& e = luck.exchanges[i].sides[s];
+      const float x = battle[i].outcome.casualties(3 - s);
+      EXPECT_EQ(e.dealt, x);
+      EXPECT_NEAR(e.expected, law.mean, 1e-3);
+      EXPECT_NEAR(e.percentile, 100 * (law.probabilityBelow(x) + law.probabilityOf(x) / 2) / law.total(), 1e-6);
+      dealt += x;
+    }
+    const double mean = 3 * law.mean, variance = 3 * law.variance;
+    EXPECT_EQ(luck.total[s].dealt, dealt);
+    EXPECT_NEAR(luck.total[s].expected, mean, 3e-3);
+    EXPECT_NEAR(luck.total[s].percentile, 100 * 0.5 * std::erfc(-(dealt - mean) / std::sqrt(2 * variance)), 1e-3);
+  }
+  // The draws put the exchanges at different ends of their law.
+  EXPECT_GT(luck.exchanges[0].sides[2].percentile, 90);
+  EXPECT_LT(luck.exchanges[1].sides[2].percentile, 10);
+  EXPECT_LT(luck.exchanges[2].sides[1].percentile, 10);
 }
 
 }  // namespace
