@@ -49,7 +49,7 @@ SideLosses takeLosses(float strength, float fighting, float losses) {
   // The unrounded losses come off before rounding, so the remaining strength
   // can be one less than shown strength minus shown casualties.
   const float remaining = sub(strength, bounded);
-  return {checkedReal(std::floor(bounded)), checkedReal(std::floor(remaining))};
+  return {checkedReal(floorReal(bounded)), checkedReal(floorReal(remaining))};
 }
 
 void settleCasualties(ExchangeWork& w) {

@@ -25,6 +25,16 @@ inline float checkedReal(float v, SourceLocation where = SourceLocation::current
   return v;
 }
 
+// Rounds down, without a call into the C library where the processor has no
+// rounding instruction (the outlook's continuations round millions of
+// losses). Every float of magnitude 2^23 or more is whole already. Unlike
+// std::floor it gives +0 for -0; checkedReal makes both 0 anyway.
+inline float floorReal(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return v;                   // whole, infinite or NaN
+  const float t = static_cast<float>(static_cast<int32_t>(v));  // towards zero
+  return t > v ? t - 1.0f : t;
+}
+
 inline float add(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a + b, where);
 }

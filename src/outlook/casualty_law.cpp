@@ -366,7 +366,7 @@ CasualtyLaw closeLaw(const ExchangeWork& w, double listedValues) {
     // The least working value whose tenth reaches q: near ten times q, a
     // few steps of one unit in the last place away; halving from the whole
     // range where ten times q is out of it.
-    auto leastWorking = [p, finalPercent](float q) {
+    auto leastWorking = [finalPercent](float q) {
       float y = q * 10.0f;
       if (std::isfinite(y) && std::fabs(y) < 1e37f) {
         for (int i = 0; i < 8 && finalPercent(y) >= q; ++i)
