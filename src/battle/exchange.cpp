@@ -25,25 +25,31 @@ ExchangeAnswers withDefaults(ExchangeAnswers a) {
   return a;
 }
 
+void fightUpToTheDraws(ExchangeWork& w, const ExchangeAnswers& answers) {
+  if (answers.kind == ExchangeKind::Distant) {
+    w.attackKind = 10;
+    w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+    engageAllTroops(w);
+    distantPercent(w, answers.distant);
+  } else {
+    w.attackKind = 100;
+    w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+    countSubMelee(w);
+    setColumn(w, 1);
+    setColumn(w, 2);
+    engageColumns(w);
+    closeBlock(w, answers.close);
+  }
+}
+
 std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& given, const Draws& draws) {
   const ExchangeAnswers answers = withDefaults(given);
   try {
-    if (answers.kind == ExchangeKind::Distant) {
-      w.attackKind = 10;
-      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-      engageAllTroops(w);
-      distantPercent(w, answers.distant);
+    fightUpToTheDraws(w, answers);
+    if (answers.kind == ExchangeKind::Distant)
       distantChance(w, draws.r[0]);
-    } else {
-      w.attackKind = 100;
-      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-      countSubMelee(w);
-      setColumn(w, 1);
-      setColumn(w, 2);
-      engageColumns(w);
-      closeBlock(w, answers.close);
+    else
       armourAndChance(w, draws);
-    }
     settleCasualties(w);
   } catch (const Fault& fault) {
     return ExchangeFault{fault.kind()};

@@ -82,6 +82,10 @@ ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswer
 // exchanges: no copy of the work between them.
 std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& answers, const Draws& draws);
 ExchangeOutcome resolveExchange(const BattleState& before, const ExchangeAnswers& answers, const Draws& draws);
+// Everything of the exchange that comes before its draws, on the work in
+// place (answers as withDefaults gives them): certain, so the outlook's
+// exact law starts from here. Throws the Fault of the arithmetic.
+void fightUpToTheDraws(ExchangeWork& w, const ExchangeAnswers& answers);
 
 // The matchup a close exchange between these sides runs.
 enum class Matchup : uint8_t { MountedVersusMounted, MountedVersusInfantry, InfantryVersusInfantry, None };

@@ -9,8 +9,6 @@
 
 #include "battle/armour_and_chance.h"
 #include "battle/distant_attack.h"
-#include "battle/frontage.h"
-#include "battle/matchup.h"
 #include "battle/summary.h"
 
 namespace tarnwick {
@@ -472,20 +470,7 @@ CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers&
   law.kind = answers.kind;
   // Everything up to the draws is certain: a fault there is a certain fault.
   try {
-    if (answers.kind == ExchangeKind::Distant) {
-      w.attackKind = 10;
-      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-      engageAllTroops(w);
-      distantPercent(w, answers.distant);
-    } else {
-      w.attackKind = 100;
-      w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-      countSubMelee(w);
-      setColumn(w, 1);
-      setColumn(w, 2);
-      engageColumns(w);
-      closeBlock(w, answers.close);
-    }
+    fightUpToTheDraws(w, answers);
   } catch (const Fault& fault) {
     law.faultProbability = 1;
     law.faultKind = fault.kind();
