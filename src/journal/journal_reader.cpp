@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,24 +313,32 @@ JournalReading parseJournalFile(int fd, const std::string& path, const std::stri
   return reading;
 }
 
+namespace {
+
+// Opens the journal at `path` to read, and finds it a regular file.
+std::optional<JournalProblem> openJournal(const std::string& path, FileDescriptor& fd, struct stat& st) {
+  using Kind = JournalProblem::Kind;
+  // O_NONBLOCK: a FIFO in the journal's place must not hang the open.
+  fd = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
+    int error = errno;
+    return error == ENOENT ? problem(Kind::Missing, path, "no such journal")
+                           : problem(Kind::Unreadable, path, std::strerror(error));
+  }
+  if (::fstat(fd.get(), &st) != 0) return problem(Kind::Unreadable, path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return problem(Kind::Unreadable, path, "not a regular file");
+  return std::nullopt;
+}
+
+}  // namespace
+
 JournalReading inspectJournal(const std::string& path, const std::string& version) {
   using Kind = JournalProblem::Kind;
   JournalReading reading;
-  // O_NONBLOCK: a FIFO in the journal's place must not hang the open.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) {
-    int error = errno;
-    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
-                                     : problem(Kind::Unreadable, path, std::strerror(error));
-    return reading;
-  }
+  FileDescriptor fd;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
-    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
-    return reading;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+  if (std::optional<JournalProblem> p = openJournal(path, fd, st)) {
+    reading.result = std::move(*p);
     return reading;
   }
   // A shared lock clashes only with a writer's exclusive one, so two
@@ -361,20 +370,10 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
   using Kind = JournalProblem::Kind;
   held.reset();
   JournalReading reading;
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) {
-    int error = errno;
-    reading.result = error == ENOENT ? problem(Kind::Missing, path, "no such journal")
-                                     : problem(Kind::Unreadable, path, std::strerror(error));
-    return reading;
-  }
+  FileDescriptor fd;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) {
-    reading.result = problem(Kind::Unreadable, path, std::strerror(errno));
-    return reading;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reading.result = problem(Kind::Unreadable, path, "not a regular file");
+  if (std::optional<JournalProblem> p = openJournal(path, fd, st)) {
+    reading.result = std::move(*p);
     return reading;
   }
   if (!lockJournal(fd.get())) {
