@@ -25,31 +25,52 @@ ExchangeAnswers withDefaults(ExchangeAnswers a) {
   return a;
 }
 
+namespace {
+
+void beginDistant(ExchangeWork& w, const ExchangeAnswers&) {
+  w.attackKind = 10;
+  w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+  engageAllTroops(w);
+}
+void distantModifiers(ExchangeWork& w, const ExchangeAnswers& answers) { distantPercent(w, answers.distant); }
+void beginClose(ExchangeWork& w, const ExchangeAnswers&) {
+  w.attackKind = 100;
+  w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
+  countSubMelee(w);
+}
+void columns(ExchangeWork& w, const ExchangeAnswers&) {
+  setColumn(w, 1);
+  setColumn(w, 2);
+}
+void frontage(ExchangeWork& w, const ExchangeAnswers&) { engageColumns(w); }
+void closeModifiers(ExchangeWork& w, const ExchangeAnswers& answers) { closeBlock(w, answers.close); }
+
+constexpr ExchangeStage kDistantStages[] = {beginDistant, distantModifiers};
+constexpr ExchangeStage kCloseStages[] = {beginClose, columns, frontage, closeModifiers};
+
+}  // namespace
+
+std::span<const ExchangeStage> stagesUpToTheDraws(ExchangeKind kind) {
+  if (kind == ExchangeKind::Distant) return kDistantStages;
+  return kCloseStages;
+}
+
 void fightUpToTheDraws(ExchangeWork& w, const ExchangeAnswers& answers) {
-  if (answers.kind == ExchangeKind::Distant) {
-    w.attackKind = 10;
-    w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-    engageAllTroops(w);
-    distantPercent(w, answers.distant);
-  } else {
-    w.attackKind = 100;
-    w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
-    countSubMelee(w);
-    setColumn(w, 1);
-    setColumn(w, 2);
-    engageColumns(w);
-    closeBlock(w, answers.close);
-  }
+  for (ExchangeStage stage : stagesUpToTheDraws(answers.kind)) stage(w, answers);
+}
+
+void takeTheDraws(ExchangeWork& w, const ExchangeAnswers& answers, const Draws& draws) {
+  if (answers.kind == ExchangeKind::Distant)
+    distantChance(w, draws.r[0]);
+  else
+    armourAndChance(w, draws);
 }
 
 std::optional<ExchangeFault> resolveInPlace(ExchangeWork& w, const ExchangeAnswers& given, const Draws& draws) {
   const ExchangeAnswers answers = withDefaults(given);
   try {
     fightUpToTheDraws(w, answers);
-    if (answers.kind == ExchangeKind::Distant)
-      distantChance(w, draws.r[0]);
-    else
-      armourAndChance(w, draws);
+    takeTheDraws(w, answers, draws);
     settleCasualties(w);
   } catch (const Fault& fault) {
     return ExchangeFault{fault.kind()};

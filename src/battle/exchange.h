@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "battle/battle_state.h"
 #include "battle/exchange_answers.h"
@@ -16,7 +17,9 @@ namespace tarnwick {
 
 // What the arithmetic reads and writes of one side. code holds the four
 // unitCode letters, 0 where the code is shorter.
-struct SideWork {
+// Padded to 32 bytes: the outlook indexes sides millions of times, and a
+// power-of-two stride is one shift.
+struct alignas(32) SideWork {
   float strength = 0;
   float casualties = 0;  // the last summary's, until this one's
   float baseSize = 0;
@@ -86,6 +89,13 @@ ExchangeOutcome resolveExchange(const BattleState& before, const ExchangeAnswers
 // place (answers as withDefaults gives them): certain, so the outlook's
 // exact law starts from here. Throws the Fault of the arithmetic.
 void fightUpToTheDraws(ExchangeWork& w, const ExchangeAnswers& answers);
+// The same as the stages it runs in turn, for continuations that run each
+// stage across many exchanges at once: one exchange's stage waits on its
+// own divisions, and the next exchange's, independent of it, fills the wait.
+using ExchangeStage = void (*)(ExchangeWork& w, const ExchangeAnswers& answers);
+std::span<const ExchangeStage> stagesUpToTheDraws(ExchangeKind kind);
+// After them: the draws' chance, then settleCasualties (the summary's).
+void takeTheDraws(ExchangeWork& w, const ExchangeAnswers& answers, const Draws& draws);
 
 // The matchup a close exchange between these sides runs.
 enum class Matchup : uint8_t { MountedVersusMounted, MountedVersusInfantry, InfantryVersusInfantry, None };

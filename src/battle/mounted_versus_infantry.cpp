@@ -5,10 +5,15 @@
 
 namespace tarnwick {
 
-std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswers& answers) {
+namespace {
+
+// The sides as constants, so that the compiler keeps both percents in
+// registers through the chain of changes below instead of storing and
+// loading each (the outlook's continuations run it millions of times).
+template <int mounted>
+std::optional<Question> mountedAgainstInfantry(ExchangeWork& w, const CloseAnswers& answers) {
+  constexpr int infantry = 3 - mounted;
   const bool first = w.subMeleeCount == 1;
-  const int mounted = static_cast<int>(w.mountedSide);
-  const int infantry = w.infantrySide;
   const SideWork& mountedUnit = w.side(mounted);
   const SideWork& infantryUnit = w.side(infantry);
 
@@ -78,6 +83,14 @@ std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswer
     gain(w, infantry, w.ownBonus);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswers& answers) {
+  // setRoles has made them 1 and 2, one way or the other.
+  if (w.mountedSide == 1) return mountedAgainstInfantry<1>(w, answers);
+  return mountedAgainstInfantry<2>(w, answers);
 }
 
 void askMountedVersusInfantry(Battle& b) { askBlock(b, Matchup::MountedVersusInfantry, mountedVersusInfantry); }

@@ -8,10 +8,11 @@
 namespace tarnwick {
 
 // Inline: the outlook's continuations run them millions of times.
-inline bool names(SideAnswer answer, int side) {
-  return answer == SideAnswer::Both || (answer == SideAnswer::Side1 && side == 1) ||
-         (answer == SideAnswer::Side2 && side == 2);
-}
+// An answer's value has bit 1 for side 1 and bit 2 for side 2.
+static_assert(static_cast<int>(SideAnswer::Side1) == 1 && static_cast<int>(SideAnswer::Side2) == 2 &&
+              static_cast<int>(SideAnswer::Both) == 3 && (static_cast<int>(SideAnswer::Neither) & 3) == 0 &&
+              static_cast<int>(SideAnswer::Unanswered) == 0);
+inline bool names(SideAnswer answer, int side) { return (static_cast<int>(answer) & side & 3) != 0; }
 // Adds amount (negative to take away) to the side's attack percent.
 inline void gain(ExchangeWork& w, int side, float amount) {
   float& percent = w.side(side).attackPercent;

@@ -49,7 +49,9 @@ SideLosses takeLosses(float strength, float fighting, float losses) {
   // The unrounded losses come off before rounding, so the remaining strength
   // can be one less than shown strength minus shown casualties.
   const float remaining = sub(strength, bounded);
-  return {checkedReal(floorReal(bounded)), checkedReal(floorReal(remaining))};
+  // Both are in range already, and rounding a value in range down gives a
+  // whole number in range, never -0: nothing left to check.
+  return {floorReal(bounded), floorReal(remaining)};
 }
 
 void settleCasualties(ExchangeWork& w) {

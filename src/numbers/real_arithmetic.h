@@ -17,8 +17,10 @@ inline constexpr float kRealLimit = 1.70141183e38f;  // 2^127
 inline float checkedReal(float v, SourceLocation where = SourceLocation::current()) {
   // The common case, a normal value below 2^127, in one compare (the
   // outlook's continuations run millions of exchanges); the rest below.
-  const uint32_t magnitude = std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu;
-  if (magnitude - 0x00800000u < 0x7F000000u - 0x00800000u) [[likely]]
+  // The bits shifted left once lose the sign: a normal magnitude below
+  // 2^127 is then in [2^24, 0xFE000000).
+  const uint32_t twice = std::bit_cast<uint32_t>(v) << 1;
+  if (twice - 0x01000000u < 0xFE000000u - 0x01000000u) [[likely]]
     return v;
   if (!(std::fabs(v) < kRealLimit)) raiseFault(FaultKind::Overflow, where);  // NaN too
   if (std::fabs(v) < std::numeric_limits<float>::min()) return 0.0f;         // also turns -0 into 0
@@ -28,7 +30,8 @@ inline float checkedReal(float v, SourceLocation where = SourceLocation::current
 // Rounds down, without a call into the C library where the processor has no
 // rounding instruction (the outlook's continuations round millions of
 // losses). Every float of magnitude 2^23 or more is whole already. Unlike
-// std::floor it gives +0 for -0; checkedReal makes both 0 anyway.
+// std::floor it gives +0 for -0, so a value checkedReal has passed rounds to
+// one it would pass unchanged.
 inline float floorReal(float v) {
   if (!(std::fabs(v) < 8388608.0f)) return v;                   // whole, infinite or NaN
   const float t = static_cast<float>(static_cast<int32_t>(v));  // towards zero

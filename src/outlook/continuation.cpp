@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/summary.h"
+
 namespace tarnwick {
 
 namespace {
@@ -104,36 +106,56 @@ void Continuation::runBatch(int64_t first, int count) {
   struct Run {
     uint64_t stream;
     ExchangeWork w;
-    bool going = true;
     bool fault = false;
     std::array<bool, 3> fell{};
     int at = 0;
   };
   std::array<Run, kBatch> runs;
+  // The runs still going, in order; a run that stops leaves the list.
+  std::array<Run*, kBatch> going;
   for (int j = 0; j < count; ++j) {
     Run& r = runs[j];
     r.stream = seed_ ^ (static_cast<uint64_t>(first + j) * 0xD1B54A32D192ED03ull);
     splitMix(r.stream);
     r.w = inputs_.start;
     r.at = inputs_.ahead + 1;
+    going[j] = &r;
   }
+  int goingCount = count;
+  auto leaveStopped = [&](auto&& stopped) {
+    goingCount = static_cast<int>(std::remove_if(going.begin(), going.begin() + goingCount, stopped) - going.begin());
+  };
+  // Stage by stage across the batch: one run's stage waits on its own
+  // divisions, and the next run's, independent of it, fills the wait. A
+  // run whose arithmetic faults leaves the batch at that stage.
+  auto acrossGoing = [&](auto&& stage) {
+    bool faulted = false;
+    for (int k = 0; k < goingCount; ++k) {
+      Run& r = *going[k];
+      try {
+        stage(r);
+      } catch (const Fault&) {
+        r.fault = faulted = true;
+      }
+    }
+    if (faulted) leaveStopped([](const Run* r) { return r->fault; });
+  };
+
   const double kept = shareKept(inputs_.stop);
   const std::array<double, 3> floorOf{0, kept * inputs_.start.side(1).strength, kept * inputs_.start.side(2).strength};
-  for (int i = 1, going = count; i <= inputs_.ahead && going > 0; ++i) {
+  for (int i = 1; i <= inputs_.ahead && goingCount > 0; ++i) {
     const ExchangeAnswers& answers = i == 1 ? inputs_.next : inputs_.later;
+    for (ExchangeStage stage : stagesUpToTheDraws(answers.kind)) acrossGoing([&](Run& r) { stage(r.w, answers); });
     const int taken = drawsTaken(answers.kind);
-    for (int j = 0; j < count; ++j) {
-      Run& r = runs[j];
-      if (!r.going) continue;
+    acrossGoing([&](Run& r) {
       Draws draws;
       // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
       for (int d = 0; d < taken; ++d) draws.r[d] = static_cast<float>(splitMix(r.stream) >> 40) * (1.0f / 16777216.0f);
-      if (resolveInPlace(r.w, answers, draws)) {
-        r.fault = true;
-        r.going = false;
-        --going;
-        continue;
-      }
+      takeTheDraws(r.w, answers, draws);
+    });
+    bool fell = false;
+    acrossGoing([&](Run& r) {
+      settleCasualties(r.w);
       const ExchangeWork& w = r.w;
       if (inputs_.stop == StopRule::Defeat) {
         // As the program's defeat: side 1 first, and only one side.
@@ -146,10 +168,10 @@ void Continuation::runBatch(int64_t first, int count) {
       }
       if (r.fell[1] || r.fell[2]) {
         r.at = i;
-        r.going = false;
-        --going;
+        fell = true;
       }
-    }
+    });
+    if (fell) leaveStopped([](const Run* r) { return r->fell[1] || r->fell[2]; });
   }
   for (int j = 0; j < count; ++j) {
     const Run& r = runs[j];
