@@ -152,8 +152,41 @@ void fightBattle(PtySession& session, int exchanges, ChangedCells* cells) {
   }
 }
 
-void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs) {
-  long undone = 0;
+namespace {
+
+// The outlook's row that tells how many exchanges ahead it looks.
+std::string headingRow(const TerminalModel& screen) {
+  for (int r = 1; r <= screen.rows(); ++r) {
+    const std::string row = screen.rowText(r);
+    if (row.find("HEADING: ") != std::string::npos) return row;
+  }
+  return "";
+}
+
+// Ctrl-O at the end question, "+" and "-", each until the heading shows it,
+// and Esc until the end question is back.
+void viewSession(PtySession& session) {
+  session.send("\x0f");
+  session.waitUntil([](const TerminalModel& screen) { return !headingRow(screen).empty(); }, kQuestionLimit,
+                    "the outlook");
+  for (const char* key : {"+", "-"}) {
+    const std::string before = headingRow(session.screen());
+    session.send(key);
+    session.waitUntil(
+        [&](const TerminalModel& screen) {
+          const std::string now = headingRow(screen);
+          return !now.empty() && now != before;
+        },
+        kQuestionLimit, "the outlook looking one exchange further or nearer");
+  }
+  answer(session, "\x1b", kEndQuestion);
+}
+
+}  // namespace
+
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs,
+                          int viewSessions) {
+  long undone = 0, viewed = 0;
   const std::string defeatPrompt = "Strike any key to continue...";
   bool defeated = false;
   for (int i = 0; i < exchanges; ++i) {
@@ -187,6 +220,10 @@ void fightRecordedBattles(PtySession& session, int exchanges, const std::string&
       ++undone;
       answer(session, "\x1a", kResultsPrompt);
       answer(session, "\x19", kEndQuestion);
+    }
+    if (!defeated && viewed * exchanges < static_cast<long>(viewSessions) * (i + 1)) {
+      ++viewed;
+      viewSession(session);
     }
   }
 }

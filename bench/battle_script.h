@@ -95,7 +95,10 @@ void fightBattle(PtySession& session, int exchanges, ChangedCells* cells);
 // `size`. Ends at the summary of the last exchange (its end question, or a
 // defeat's "Strike any key to continue..."). Spread evenly over the
 // exchanges that end at their end question, `undoPairs` of them take their
-// last answer back with Ctrl-Z and give it back with Ctrl-Y, each waited for.
-void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs = 0);
+// last answer back with Ctrl-Z and give it back with Ctrl-Y, each waited for,
+// and `viewSessions` of them open the outlook with Ctrl-O, take one ahead
+// more and one less, and close it with Esc, each step waited for.
+void fightRecordedBattles(PtySession& session, int exchanges, const std::string& size, int undoPairs = 0,
+                          int viewSessions = 0);
 
 }  // namespace tarnwick::bench

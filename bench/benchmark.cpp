@@ -23,9 +23,12 @@
 //                the same battle with 1,000 answers taken back and given
 //                back on the way: exec of --resume until its screen is
 //                back, against twice the first, and exec of --list until
-//                it ends, against 100 ms. Both battles are played with
-//                their waits passing at once (instant_pauses.cpp): their
-//                beeps would take 20 minutes each.
+//                it ends, against 100 ms; the same battle with the outlook
+//                opened and closed at 1,000 end questions: the same record,
+//                and exec of --resume until its screen is back, Ctrl-Z and
+//                Ctrl-Y in it, each against the same in the battle without
+//                them. Each battle is played with its waits passing at once
+//                (instant_pauses.cpp): their beeps would take 20 minutes.
 //
 // Start-up and keystrokes are measured with the journal on and off, against
 // the same floor; the rest with it on. Every run journals into a folder of
@@ -74,6 +77,7 @@ struct Settings {
   int resumeRuns = 11;
   int recordExchanges = 5000;
   int undoPairs = 1000;
+  int viewSessions = 1000;
 };
 
 constexpr milliseconds kEndLimit{10000};
@@ -89,6 +93,9 @@ constexpr double kOutlookFrameLimitMs = 5;
 constexpr double kOutlookKeyLimitMs = 20;  // every one, not the median
 constexpr double kRecordResumeLimitMs = 50;
 constexpr double kUndoneResumeRatio = 2;
+// View sessions are followed on resume and undo, never computed: the same
+// times, to within the spread of the measure.
+constexpr double kViewedRatio = 1.1;
 constexpr double kListLimitMs = 100;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
@@ -424,7 +431,8 @@ int usage(const char* self) {
   std::fprintf(stderr,
                "Usage: %s [--program PATH] [--floors DIR] [--term NAME] [--time HH:MM:SS]\n"
                "          [--start-runs N] [--keys N] [--exchanges N] [--battles N]\n"
-               "          [--resume-keys N] [--resume-runs N] [--record-exchanges N] [--undo-pairs N]\n",
+               "          [--resume-keys N] [--resume-runs N] [--record-exchanges N] [--undo-pairs N]\n"
+               "          [--view-sessions N]\n",
                self);
   return 2;
 }
@@ -461,6 +469,8 @@ int run(int argc, char** argv) {
       s.recordExchanges = std::max(1, std::atoi(v.c_str()));
     else if (a == "--undo-pairs")
       s.undoPairs = std::max(0, std::atoi(v.c_str()));
+    else if (a == "--view-sessions")
+      s.viewSessions = std::max(0, std::atoi(v.c_str()));
     else
       return usage(argv[0]);
   }
@@ -526,7 +536,7 @@ int run(int argc, char** argv) {
   const std::string recordFile = directory + "/record.txt";
   std::vector<std::string> recordCommand = tarnwickCommand(s, Journal::On, recordFolder);
   recordCommand.insert(recordCommand.end(), {"--printer", recordFile});
-  Evening evening{true, 0, s.floorDirectory + "/libinstant_pauses.so"};
+  Evening evening{true, 0, 0, s.floorDirectory + "/libinstant_pauses.so"};
   CutOffJournal withRecord = cutOffBattle(recordCommand, s.term, directory, recordFolder, 0, s.recordExchanges,
                                           evening);
   const std::size_t recordLines = linesIn(recordFile);
@@ -553,6 +563,36 @@ int run(int argc, char** argv) {
   for (int i = 0; i < s.resumeRuns; ++i) undoneResumeTimes.push_back(tarnwickResume(s, withUndos));
   if (std::filesystem::file_size(undoneFile) != undoneBytes)
     throw std::runtime_error("a resume of the battle with answers taken back printed part of it again");
+
+  // The same battle, the outlook opened and closed on the way: the same
+  // record to the byte, and the same screen at the end.
+  const std::string viewedFolder = journalFolder + "/with-views";
+  const std::string viewedFile = directory + "/record-viewed.txt";
+  std::vector<std::string> viewedCommand = tarnwickCommand(s, Journal::On, viewedFolder);
+  viewedCommand.insert(viewedCommand.end(), {"--printer", viewedFile});
+  evening.undoPairs = 0;
+  evening.viewSessions = s.viewSessions;
+  CutOffJournal withViews = cutOffBattle(viewedCommand, s.term, directory, viewedFolder, 0, s.recordExchanges, evening);
+  if (withViews.screen != withRecord.screen || fileText(viewedFile) != fileText(recordFile))
+    throw std::runtime_error("the battle with the outlook opened did not end as the one without");
+  tarnwickResume(s, withViews);
+  // Taken in turns with the battle without views, in the same conditions.
+  std::vector<double> viewedResumeTimes, unviewedResumeTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    viewedResumeTimes.push_back(tarnwickResume(s, withViews));
+    unviewedResumeTimes.push_back(tarnwickResume(s, withRecord));
+  }
+  std::vector<double> recordUndoTimes, recordRedoTimes, viewedUndoTimes, viewedRedoTimes;
+  // In the order A B B A, so that a drift in the machine's speed falls on both.
+  for (bool viewedFirst : {true, false}) {
+    for (bool viewed : {viewedFirst, !viewedFirst}) {
+      if (viewed)
+        tarnwickUndoRedo(s, withViews, viewedUndoTimes, viewedRedoTimes);
+      else
+        tarnwickUndoRedo(s, withRecord, recordUndoTimes, recordRedoTimes);
+    }
+  }
+
   tarnwickList(s, undoneFolder);
   for (int i = 0; i < s.resumeRuns; ++i) {
     listTimes.push_back(tarnwickList(s, undoneFolder));
@@ -601,6 +641,16 @@ int run(int argc, char** argv) {
   row("resume, the same with " + std::to_string(withUndos.undos) + " undos (ms)", withSpread(undoneResume, 1),
       withSpread(recordResume, 1) + " no undos", undoneResume.median / recordResume.median, kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
+  Spread viewedResume = spreadOf(viewedResumeTimes), unviewedResume = spreadOf(unviewedResumeTimes);
+  Spread recordUndo = spreadOf(recordUndoTimes), recordRedo = spreadOf(recordRedoTimes);
+  Spread viewedUndo = spreadOf(viewedUndoTimes), viewedRedo = spreadOf(viewedRedoTimes);
+  const std::string views = std::to_string(withViews.views);
+  row("resume, the same with " + views + " views (ms)", withSpread(viewedResume, 1),
+      withSpread(unviewedResume, 1) + " no views", viewedResume.median / unviewedResume.median, kViewedRatio);
+  row("undo, Ctrl-Z in it (ms)", withSpread(viewedUndo, 2), withSpread(recordUndo, 2) + " no views",
+      viewedUndo.median / recordUndo.median, kViewedRatio);
+  row("redo, Ctrl-Y in it (ms)", withSpread(viewedRedo, 2), withSpread(recordRedo, 2) + " no views",
+      viewedRedo.median / recordRedo.median, kViewedRatio);
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",

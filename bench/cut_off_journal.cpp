@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "battle_script.h"
@@ -52,7 +53,7 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   journal.nameKeys = static_cast<std::size_t>(session.bytesSent()) - 2;  // after the title key and "n"
   setUpSides(session, kForceSize);
   if (evening.record)
-    fightRecordedBattles(session, exchanges, kForceSize, evening.undoPairs);
+    fightRecordedBattles(session, exchanges, kForceSize, evening.undoPairs, evening.viewSessions);
   else
     fightBattle(session, exchanges, nullptr);
   session.drain(milliseconds(100));
@@ -67,6 +68,7 @@ CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::s
   std::filesystem::copy_file(journal.path, journal.keptCopy);
   journal.keys = recordsInJournal(journal.path, "key");
   journal.undos = recordsInJournal(journal.path, "undo");
+  journal.views = recordsInJournal(journal.path, "view");
   journal.lines = linesIn(journal.path);
   journal.bytes = std::filesystem::file_size(journal.path);
   if (journal.keys < static_cast<std::size_t>(keys))
@@ -86,6 +88,12 @@ std::size_t linesIn(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) ++lines;
   return lines;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::size_t recordsInJournal(const std::string& path, const std::string& kind) {

@@ -14,6 +14,7 @@ struct CutOffJournal {
   std::string keptCopy;      // as the kill left it
   std::size_t keys = 0;      // key records in it
   std::size_t undos = 0;     // undo records in it
+  std::size_t views = 0;     // view records in it (the outlook opened)
   std::size_t nameKeys = 0;  // of those, typed into the name of side 1 (Esc included)
   std::size_t lines = 0;     // lines in it
   std::uintmax_t bytes = 0;  // its size
@@ -29,11 +30,13 @@ struct CutOffJournal {
 // it. Throws when the journal holds fewer than `keys` keys. With `record`
 // the record is asked for (the command names where it goes) and the
 // exchanges are fought as fightRecordedBattles does, battle after battle,
-// `undoPairs` of them with their last answer taken back and given back.
+// `undoPairs` of them with their last answer taken back and given back and
+// `viewSessions` of them with the outlook opened and closed at their end.
 // `preload` is preloaded into the program (see instant_pauses.cpp).
 struct Evening {
   bool record = false;
   int undoPairs = 0;
+  int viewSessions = 0;
   std::string preload;
 };
 CutOffJournal cutOffBattle(const std::vector<std::string>& command, const std::string& term,
@@ -47,5 +50,7 @@ void restoreJournal(const CutOffJournal& journal);
 std::size_t recordsInJournal(const std::string& path, const std::string& kind);
 // The number of lines in a file.
 std::size_t linesIn(const std::string& path);
+// A whole file's bytes.
+std::string fileText(const std::string& path);
 
 }  // namespace tarnwick::bench
