@@ -10,11 +10,11 @@ void armourAgainst(ExchangeWork& w, int armourSide) {
   float& percent = w.side(opponentOf(armourSide)).attackPercent;
   const SideWork& side = w.side(armourSide);
   if (side.has(4, 'U'))
-    percent = add(percent, 10.0f);
+    percent = addWhole(percent, 10.0f);
   else if (side.has(4, 'M'))
-    percent = add(percent, -10.0f);
+    percent = addWhole(percent, -10.0f);
   else
-    percent = add(percent, -20.0f);
+    percent = addWhole(percent, -20.0f);
 }
 
 float varied(float percent, float r1, float r2) { return add(sub(percent, mul(r1, 20.0f)), mul(r2, 10.0f)); }

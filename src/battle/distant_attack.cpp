@@ -23,9 +23,10 @@ const std::string& waitForOneOf(Battle& b, std::initializer_list<const char*> ac
   });
 }
 
+// amount: a whole number, as every bonus is.
 void addToPercent(ExchangeWork& w, float amount) {
   float& percent = w.side(w.attacker).attackPercent;
-  percent = add(percent, amount);
+  percent = addWhole(percent, amount);
 }
 
 }  // namespace

@@ -33,12 +33,10 @@ void beginDistant(ExchangeWork& w, const ExchangeAnswers&) {
   engageAllTroops(w);
 }
 void distantModifiers(ExchangeWork& w, const ExchangeAnswers& answers) { distantPercent(w, answers.distant); }
-void beginClose(ExchangeWork& w, const ExchangeAnswers&) {
+void beginCloseAndColumns(ExchangeWork& w, const ExchangeAnswers&) {
   w.attackKind = 100;
   w.side(1).attackPercent = w.side(2).attackPercent = w.attackKind;
   countSubMelee(w);
-}
-void columns(ExchangeWork& w, const ExchangeAnswers&) {
   setColumn(w, 1);
   setColumn(w, 2);
 }
@@ -46,7 +44,7 @@ void frontage(ExchangeWork& w, const ExchangeAnswers&) { engageColumns(w); }
 void closeModifiers(ExchangeWork& w, const ExchangeAnswers& answers) { closeBlock(w, answers.close); }
 
 constexpr ExchangeStage kDistantStages[] = {beginDistant, distantModifiers};
-constexpr ExchangeStage kCloseStages[] = {beginClose, columns, frontage, closeModifiers};
+constexpr ExchangeStage kCloseStages[] = {beginCloseAndColumns, frontage, closeModifiers};
 
 }  // namespace
 

@@ -13,10 +13,11 @@ static_assert(static_cast<int>(SideAnswer::Side1) == 1 && static_cast<int>(SideA
               static_cast<int>(SideAnswer::Both) == 3 && (static_cast<int>(SideAnswer::Neither) & 3) == 0 &&
               static_cast<int>(SideAnswer::Unanswered) == 0);
 inline bool names(SideAnswer answer, int side) { return (static_cast<int>(answer) & side & 3) != 0; }
-// Adds amount (negative to take away) to the side's attack percent.
+// Adds amount (negative to take away; a whole number, as every bonus is) to
+// the side's attack percent.
 inline void gain(ExchangeWork& w, int side, float amount) {
   float& percent = w.side(side).attackPercent;
-  percent = add(percent, amount);
+  percent = addWhole(percent, amount);
 }
 // Gives amount to each side the answer names.
 inline void giveNamed(ExchangeWork& w, SideAnswer answer, float amount) {

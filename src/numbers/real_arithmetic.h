@@ -41,6 +41,12 @@ inline float floorReal(float v) {
 inline float add(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a + b, where);
 }
+// The same where `v` is a value checkedReal has passed and `whole` a whole
+// number of at most 2^24, as every bonus to a percent is: the sum is then 0
+// or normal (a nonzero sum is a multiple of v's last place or at least 1/2)
+// and below 2^127 (a value within 2^24 of 2^127 rounds back to itself), so
+// there is nothing to check. The continuations add millions of bonuses.
+inline float addWhole(float v, float whole) { return v + whole; }
 inline float sub(float a, float b, SourceLocation where = SourceLocation::current()) {
   return checkedReal(a - b, where);
 }

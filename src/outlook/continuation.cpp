@@ -149,8 +149,13 @@ void Continuation::runBatch(int64_t first, int count) {
     const int taken = drawsTaken(answers.kind);
     acrossGoing([&](Run& r) {
       Draws draws;
-      // Uniform on the generator's grid, like its own draws: 24 bits / 2^24.
-      for (int d = 0; d < taken; ++d) draws.r[d] = static_cast<float>(splitMix(r.stream) >> 40) * (1.0f / 16777216.0f);
+      // Uniform on the generator's grid, like its own draws: 24 bits / 2^24,
+      // two draws from each 64 bits of the stream.
+      for (int d = 0; d < taken; d += 2) {
+        const uint64_t bits = splitMix(r.stream);
+        draws.r[d] = static_cast<float>(bits >> 40) * (1.0f / 16777216.0f);
+        if (d + 1 < taken) draws.r[d + 1] = static_cast<float>((bits >> 16) & 0xFFFFFF) * (1.0f / 16777216.0f);
+      }
       takeTheDraws(r.w, answers, draws);
     });
     bool fell = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace tarnwick {
 namespace {
@@ -59,6 +60,60 @@ TEST(FloorReal, AgreesWithTheLibraryOnEveryFloatInASweep) {
   for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 997) {
     const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
     ASSERT_TRUE(sameFloor(v)) << std::hexfloat << v;
+  }
+}
+
+// checkedReal's one comparison on the bits against the range it stands for:
+// a magnitude of 2^127 or more (or NaN) is an Overflow, a magnitude below
+// the least normal float is 0, anything else passes unchanged.
+TEST(CheckedReal, TheBitTestIsTheRangeOfTheProgramsReals) {
+  auto expected = [](float v) -> std::optional<float> {
+    if (!(std::fabs(v) < kRealLimit)) return std::nullopt;
+    if (std::fabs(v) < std::numeric_limits<float>::min()) return 0.0f;
+    return v;
+  };
+  auto same = [&](float v) {
+    const std::optional<float> want = expected(v);
+    try {
+      const float got = checkedReal(v);
+      return want && std::bit_cast<uint32_t>(got) == std::bit_cast<uint32_t>(*want);
+    } catch (const Fault& f) {
+      return !want && f.kind() == FaultKind::Overflow;
+    }
+  };
+  const float least = std::numeric_limits<float>::min();
+  for (float v : {kRealLimit, -kRealLimit, std::nextafter(kRealLimit, 0.0f), -std::nextafter(kRealLimit, 0.0f), least,
+                  -least, std::nextafter(least, 0.0f), -std::nextafter(least, 0.0f), 0.0f, -0.0f})
+    EXPECT_TRUE(same(v)) << std::hexfloat << v;
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 997) {
+    const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+    ASSERT_TRUE(same(v)) << std::hexfloat << v;
+  }
+}
+
+// addWhole leaves out add's check: for any value in range and any whole
+// amount up to 2^24 the check would pass the sum unchanged.
+TEST(AddWhole, IsAddWhereTheCheckCouldNeverAct) {
+  const float top = std::nextafter(kRealLimit, 0.0f);
+  const float least = std::numeric_limits<float>::min();
+  const float amounts[] = {-16777216.0f, -30, -20, -10, -5, -1, 0, 1, 5, 10, 15, 20, 30, 16777216.0f};
+  auto same = [&](float v, float a) {
+    return std::bit_cast<uint32_t>(addWhole(v, a)) == std::bit_cast<uint32_t>(add(v, a));
+  };
+  // What checkedReal passes unchanged: +0 or a normal magnitude below 2^127.
+  auto inRange = [&](float v) { return std::bit_cast<uint32_t>(checkedReal(v)) == std::bit_cast<uint32_t>(v); };
+  for (float a : amounts) {
+    // Sums that cancel to 0, land just off it, or sit at the ends of the range.
+    for (float v : {-a, std::nextafter(-a, 0.0f), std::nextafter(-a, -100.0f), top, -top, least, -least, 0.0f,
+                    std::nextafter(-a + 0.5f, 0.0f)})
+      if (inRange(v)) {
+        EXPECT_TRUE(same(v, a)) << std::hexfloat << v << " + " << a;
+      }
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 9973) {
+      const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
+      if (!(std::fabs(v) < kRealLimit) || !inRange(v)) continue;
+      ASSERT_TRUE(same(v, a)) << std::hexfloat << v << " + " << a;
+    }
   }
 }
 
