@@ -559,8 +559,12 @@ int run(int argc, char** argv) {
     throw std::runtime_error("the battle with answers taken back did not end as the one without");
   const std::uintmax_t undoneBytes = std::filesystem::file_size(undoneFile);
   tarnwickResume(s, withUndos);
-  std::vector<double> undoneResumeTimes, listTimes, plainListTimes;
-  for (int i = 0; i < s.resumeRuns; ++i) undoneResumeTimes.push_back(tarnwickResume(s, withUndos));
+  // Taken in turns with the evening without undos, in the same conditions.
+  std::vector<double> undoneResumeTimes, notUndoneResumeTimes, listTimes, plainListTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    undoneResumeTimes.push_back(tarnwickResume(s, withUndos));
+    notUndoneResumeTimes.push_back(tarnwickResume(s, withRecord));
+  }
   if (std::filesystem::file_size(undoneFile) != undoneBytes)
     throw std::runtime_error("a resume of the battle with answers taken back printed part of it again");
 
@@ -605,7 +609,8 @@ int run(int argc, char** argv) {
   Spread ours = spreadOf(rss), rssFloor = spreadOf(floorRss), rssCxx = spreadOf(cxxRss);
   Spread undo = spreadOf(undoTimes), redo = spreadOf(redoTimes);
   Spread resume = spreadOf(resumeTimes), recordResume = spreadOf(recordResumeTimes);
-  Spread undoneResume = spreadOf(undoneResumeTimes), list = spreadOf(listTimes), plainList = spreadOf(plainListTimes);
+  Spread undoneResume = spreadOf(undoneResumeTimes), notUndoneResume = spreadOf(notUndoneResumeTimes),
+         list = spreadOf(listTimes), plainList = spreadOf(plainListTimes);
   const std::size_t journalLimit = 2 * withRecord.keys + recordLines;
   std::printf(kHeadingFormat, "measure", "tarnwick", "floor", "ratio", "target");
   row("start-up to title (ms), journal on", withSpread(onStartup, 2), withSpread(startFloor, 2),
@@ -639,7 +644,7 @@ int run(int argc, char** argv) {
   limitRow("resume, " + std::to_string(s.recordExchanges) + " exchanges, record (ms)", withSpread(recordResume, 1),
            recordResume.median, kRecordResumeLimitMs, "< 50 ms");
   row("resume, the same with " + std::to_string(withUndos.undos) + " undos (ms)", withSpread(undoneResume, 1),
-      withSpread(recordResume, 1) + " no undos", undoneResume.median / recordResume.median, kUndoneResumeRatio);
+      withSpread(notUndoneResume, 1) + " no undos", undoneResume.median / notUndoneResume.median, kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
   Spread viewedResume = spreadOf(viewedResumeTimes), unviewedResume = spreadOf(unviewedResumeTimes);
   Spread recordUndo = spreadOf(recordUndoTimes), recordRedo = spreadOf(recordRedoTimes);
