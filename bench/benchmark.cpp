@@ -587,8 +587,9 @@ int run(int argc, char** argv) {
     unviewedResumeTimes.push_back(tarnwickResume(s, withRecord));
   }
   std::vector<double> recordUndoTimes, recordRedoTimes, viewedUndoTimes, viewedRedoTimes;
-  // In the order A B B A, so that a drift in the machine's speed falls on both.
-  for (bool viewedFirst : {true, false}) {
+  // In the order A B B A B A A B, so that a drift in the machine's speed
+  // falls on both; times under a millisecond want many samples.
+  for (bool viewedFirst : {true, false, false, true}) {
     for (bool viewed : {viewedFirst, !viewedFirst}) {
       if (viewed)
         tarnwickUndoRedo(s, withViews, viewedUndoTimes, viewedRedoTimes);
