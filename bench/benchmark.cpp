@@ -645,14 +645,15 @@ int run(int argc, char** argv) {
   limitRow("resume, " + std::to_string(s.recordExchanges) + " exchanges, record (ms)", withSpread(recordResume, 1),
            recordResume.median, kRecordResumeLimitMs, "< 50 ms");
   row("resume, the same with " + std::to_string(withUndos.undos) + " undos (ms)", withSpread(undoneResume, 1),
-      withSpread(notUndoneResume, 1) + " no undos", undoneResume.median / notUndoneResume.median, kUndoneResumeRatio);
+      withSpread(notUndoneResume, 1) + " no undos", pairedRatio(undoneResumeTimes, notUndoneResumeTimes),
+      kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
   Spread viewedResume = spreadOf(viewedResumeTimes), unviewedResume = spreadOf(unviewedResumeTimes);
   Spread recordUndo = spreadOf(recordUndoTimes), recordRedo = spreadOf(recordRedoTimes);
   Spread viewedUndo = spreadOf(viewedUndoTimes), viewedRedo = spreadOf(viewedRedoTimes);
   const std::string views = std::to_string(withViews.views);
   row("resume, the same with " + views + " views (ms)", withSpread(viewedResume, 1),
-      withSpread(unviewedResume, 1) + " no views", viewedResume.median / unviewedResume.median, kViewedRatio);
+      withSpread(unviewedResume, 1) + " no views", pairedRatio(viewedResumeTimes, unviewedResumeTimes), kViewedRatio);
   row("undo, Ctrl-Z in it (ms)", withSpread(viewedUndo, 2), withSpread(recordUndo, 2) + " no views",
       viewedUndo.median / recordUndo.median, kViewedRatio);
   row("redo, Ctrl-Y in it (ms)", withSpread(viewedRedo, 2), withSpread(recordRedo, 2) + " no views",

@@ -35,4 +35,13 @@ inline Spread spreadOf(std::vector<double> values) {
   return s;
 }
 
+// The median of a[i] / b[i]: for measures taken in turns, each pair in the
+// same conditions, so that the machine's drift between pairs cancels.
+inline double pairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  return spreadOf(ratios).median;
+}
+
 }  // namespace tarnwick::bench
