@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,33 +27,24 @@
 #include "replay/journaled_terminal.h"
 #include "replay/undoable_terminal.h"
 #include "support/fake_terminal.h"
+#include "support/program_run.h"
 #include "support/random_battle.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {
 
-using testing::BufferPrinterDevice;
 using testing::dump;
-using testing::FakeBackend;
-using testing::KeysExhausted;
+using testing::join;
+using testing::Keys;
 using testing::randomKeys;
-using testing::SteppingClock;
-
-using Keys = std::vector<std::string>;
+using testing::slice;
+using Outcome = testing::ProgramOutcome;
 
 const std::string kOpen(1, '\x0f');
 const std::string kUndo(1, keys::kCtrlZ);
 const std::string kRedo(1, keys::kCtrlY);
 const std::string kEsc(1, keys::kEscape);
-
-Keys join(std::initializer_list<Keys> parts) {
-  Keys out;
-  for (const Keys& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Keys slice(const Keys& keys, size_t from, size_t to) { return Keys(keys.begin() + from, keys.begin() + to); }
 
 // Figures that cost nothing, with a count of what was asked for, and runs
 // that take `steps` steps.
@@ -112,27 +104,6 @@ class CountingArithmetic : public ViewArithmetic {
   ContinuationInputs lastInputs;
 };
 
-struct Outcome {
-  std::string state, screen, record;
-  uint32_t seed = 0;
-  int row = 0, column = 0;
-  Caret caret = Caret::Hidden;
-  bool ended = false;
-  size_t standing = 0;
-
-  bool operator==(const Outcome& o) const {
-    return state == o.state && screen == o.screen && record == o.record && seed == o.seed && row == o.row &&
-           column == o.column && caret == o.caret && ended == o.ended && standing == o.standing;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "state " << o.state << "\nscreen\n"
-            << o.screen << "record\n"
-            << o.record << "\nseed " << o.seed << " caret " << o.row << ',' << o.column << ' '
-            << static_cast<int>(o.caret) << " ended " << o.ended << " standing " << o.standing;
-}
-
 // Records where Ctrl-O was pressed, and what place the question said it was.
 class ProbeAside : public QuestionAside {
  public:
@@ -140,49 +111,24 @@ class ProbeAside : public QuestionAside {
   std::vector<QuestionPlace> places;
 };
 
-// The whole program as main puts it together, the outlook included, on
-// in-memory devices.
-struct ProgramRun {
-  explicit ProgramRun(const Keys& keys, size_t readingsBefore = 0) : clock(23, readingsBefore), backend(&clock) {
-    for (const std::string& k : keys) backend.press(k);
-    device.cuttable = true;
-  }
+// The whole program as main puts it together, the outlook included (with
+// figures that cost nothing), on in-memory devices.
+struct ProgramRun : testing::ProgramRun {
+  explicit ProgramRun(const Keys& keys, size_t readingsBefore = 0) : testing::ProgramRun(keys, true, readingsBefore) {}
 
+  // `aside` in place of the outlook, to see where it is opened.
   Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr,
                QuestionAside* aside = nullptr) {
-    Keys replayKeys = resumed ? resumed->keys : Keys{};
-    JournaledPrinterDevice record(device, writer, resumed ? device.bytes.size() : 0, !replayKeys.empty());
-    JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
-    JournaledTerminal terminal(backend, writer, replayKeys, &record);
-    UndoableTerminal undoable(terminal, &record);
-    UndoableBattle battle(undoable, journaledClock, record);
-    OutlookView view(battle.console(), arithmetic);
-    battle.setAside(aside != nullptr ? aside : &view);
-    Outcome o;
-    try {
-      battle.play();
-      o.ended = true;
-      record.close();
-      if (writer) writer->finished();
-    } catch (const KeysExhausted&) {
-    }
-    o.state = dump(battle.state());
-    std::ostringstream screen;
-    for (int r = 1; r <= Screen::kRows; ++r) screen << battle.console().screen().rowText(r) << '\n';
-    o.screen = screen.str();
-    o.record = device.bytes;
-    o.seed = battle.random().seed();
-    o.row = backend.caretRow;
-    o.column = backend.caretColumn;
-    o.caret = backend.lastCaret;
-    o.standing = undoable.standing();
-    rejects = backend.bellTimes.size();
+    std::optional<OutlookView> view;
+    const Outcome o = testing::ProgramRun::play(writer, resumed, [&](Console& console) -> QuestionAside* {
+      if (aside != nullptr) return aside;
+      view.emplace(console, arithmetic);
+      return &*view;
+    });
+    rejects = o.rejects;
     return o;
   }
 
-  SteppingClock clock;
-  FakeBackend backend;
-  BufferPrinterDevice device;
   CountingArithmetic arithmetic;
   size_t rejects = 0;
 };

@@ -30,123 +30,23 @@
 #include "replay/undoable_terminal.h"
 #include "program/undoable_battle.h"
 #include "support/fake_terminal.h"
+#include "support/program_run.h"
 #include "support/random_battle.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {
 
-using testing::BufferPrinterDevice;
-using testing::dump;
-using testing::FakeBackend;
+using testing::join;
+using testing::Keys;
 using testing::KeysExhausted;
 using testing::randomKeys;
-using testing::SteppingClock;
+using Outcome = testing::ProgramOutcome;
+using testing::ProgramRun;
+using testing::slice;
 
 const std::string kUndo(1, keys::kCtrlZ);
 const std::string kRedo(1, keys::kCtrlY);
-
-using Keys = std::vector<std::string>;
-
-Keys join(std::initializer_list<Keys> parts) {
-  Keys out;
-  for (const Keys& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Keys slice(const Keys& keys, size_t from, size_t to) { return Keys(keys.begin() + from, keys.begin() + to); }
-
-struct Outcome {
-  std::string state, screen, record;
-  std::string history;  // the exchanges fought, as the outlook reads them
-  uint32_t seed = 0;
-  int row = 0, column = 0;
-  Caret caret = Caret::Hidden;
-  bool ended = false;
-  size_t standing = 0;  // keys of the answers that stand at the end
-  size_t rejects = 0;   // reject sounds: two bells a quarter-tick apart are not told apart here
-  size_t restored = 0;  // rebuilds that started from a checkpoint
-
-  bool operator==(const Outcome& o) const {
-    return state == o.state && screen == o.screen && record == o.record && history == o.history && seed == o.seed &&
-           row == o.row && column == o.column && caret == o.caret && ended == o.ended;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-  return os << "state " << o.state << "\nhistory\n"
-            << o.history << "screen\n"
-            << o.screen << "record\n"
-            << o.record << "\nseed " << o.seed << " caret " << o.row << ',' << o.column << ' '
-            << static_cast<int>(o.caret) << " ended " << o.ended;
-}
-
-// Notes, for every byte of the record, how many keys the program had taken.
-class NotingPrinterDevice : public BufferPrinterDevice {
- public:
-  explicit NotingPrinterDevice(const FakeBackend& backend, size_t keys) : backend_(backend), keys_(keys) {}
-  void send(char c) override {
-    BufferPrinterDevice::send(c);
-    keysTaken.push_back(keys_ - backend_.keys.size());
-  }
-  std::vector<size_t> keysTaken;
-
- private:
-  const FakeBackend& backend_;
-  size_t keys_;
-};
-
-// One run of the whole program, as main puts it together, on in-memory
-// devices; the record a file (cut back) or paper (`cuttable` false).
-struct ProgramRun {
-  ProgramRun(Keys keys, bool cuttable = true, size_t readingsBefore = 0)
-      : clock(23, readingsBefore), backend(&clock), device(backend, keys.size()) {
-    for (std::string& k : keys) backend.press(std::move(k));
-    device.cuttable = cuttable;
-  }
-
-  // As main does: the journal's delivery facts, applied as the replay reaches them.
-  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr) {
-    Keys replayKeys = resumed ? resumed->keys : Keys{};
-    JournaledPrinterDevice record(device, writer, resumed ? resumed->deliveries : std::vector<DeliveryEvent>{},
-                                  !replayKeys.empty(), recordLineName);
-    JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
-    JournaledTerminal terminal(backend, writer, replayKeys, &record);
-    UndoableTerminal undoable(terminal, &record);
-    UndoableBattle battle(undoable, journaledClock, record, 80, checkpoints);
-    Outcome o;
-    try {
-      battle.play();
-      o.ended = true;
-      record.close();
-      if (writer) writer->finished();
-    } catch (const KeysExhausted&) {
-    }
-    o.state = dump(battle.state());
-    std::ostringstream history;
-    for (const FoughtExchange& f : battle.history().foughtSoFar())
-      history << dump(f.before) << static_cast<int>(f.answers.kind) << ' ' << f.outcome.remaining(1) << ' '
-              << f.outcome.remaining(2) << '\n';
-    o.history = history.str();
-    std::ostringstream screen;
-    for (int r = 1; r <= Screen::kRows; ++r) screen << battle.console().screen().rowText(r) << '\n';
-    o.screen = screen.str();
-    o.record = device.bytes;
-    o.seed = battle.random().seed();
-    o.row = backend.caretRow;
-    o.column = backend.caretColumn;
-    o.caret = backend.lastCaret;
-    o.standing = undoable.standing();
-    o.restored = battle.restored();
-    return o;
-  }
-
-  bool checkpoints = true;
-
-  SteppingClock clock;
-  FakeBackend backend;
-  NotingPrinterDevice device;
-};
 
 // The points in `keys` just after a record line was printed.
 std::vector<size_t> printingPoints(const Keys& keys) {
