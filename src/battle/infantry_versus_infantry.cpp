@@ -47,19 +47,7 @@ std::optional<Question> infantryVersusInfantry(ExchangeWork& w, const CloseAnswe
     gain(w, 2, w.modifierBonus);
   }
 
-  w.modifierBonus = 20;
-  rewardFewerLosses(w);
-
-  w.modifierBonus = 10;
-  if (answers.general == SideAnswer::Unanswered) return Question::General;
-  giveNamed(w, answers.general, w.modifierBonus);
-
-  shieldsCostTheirOpponents(w);
-
-  w.modifierBonus = first ? 20 : 10;
-  if (answers.rear == SideAnswer::Unanswered) return Question::Rear;
-  giveNamed(w, answers.rear, w.modifierBonus);
-  return std::nullopt;
+  return lossesGeneralShieldsAndRear(w, answers, first ? 20 : 10);
 }
 
 void askInfantryVersusInfantry(Battle& b) { askBlock(b, Matchup::InfantryVersusInfantry, infantryVersusInfantry); }

@@ -142,19 +142,7 @@ std::optional<Question> mountedVersusMounted(ExchangeWork& w, const CloseAnswers
   if (w.side(1).has(2, 'C') && w.side(2).has(2, 'O')) gain(w, 1, w.modifierBonus);
   if (w.side(2).has(2, 'C') && w.side(1).has(2, 'O')) gain(w, 2, w.modifierBonus);
 
-  w.modifierBonus = 20;
-  rewardFewerLosses(w);
-
-  w.modifierBonus = 10;
-  if (answers.general == SideAnswer::Unanswered) return Question::General;
-  giveNamed(w, answers.general, w.modifierBonus);
-
-  shieldsCostTheirOpponents(w);
-
-  w.modifierBonus = first ? 30 : 10;
-  if (answers.rear == SideAnswer::Unanswered) return Question::Rear;
-  giveNamed(w, answers.rear, w.modifierBonus);
-  return std::nullopt;
+  return lossesGeneralShieldsAndRear(w, answers, first ? 30 : 10);
 }
 
 void askMountedVersusMounted(Battle& b) { askBlock(b, Matchup::MountedVersusMounted, mountedVersusMounted); }

@@ -21,4 +21,20 @@ void shieldsCostTheirOpponents(ExchangeWork& w) {
   if (w.side(2).has(3, 'S')) gain(w, 1, w.modifierBonus);
 }
 
+std::optional<Question> lossesGeneralShieldsAndRear(ExchangeWork& w, const CloseAnswers& answers, float rearBonus) {
+  w.modifierBonus = 20;
+  rewardFewerLosses(w);
+
+  w.modifierBonus = 10;
+  if (answers.general == SideAnswer::Unanswered) return Question::General;
+  giveNamed(w, answers.general, w.modifierBonus);
+
+  shieldsCostTheirOpponents(w);
+
+  w.modifierBonus = rearBonus;
+  if (answers.rear == SideAnswer::Unanswered) return Question::Rear;
+  giveNamed(w, answers.rear, w.modifierBonus);
+  return std::nullopt;
+}
+
 }  // namespace tarnwick

@@ -1,6 +1,8 @@
 // The changes to the two attack percents that the question blocks share.
 #pragma once
 
+#include <optional>
+
 #include "battle/exchange.h"
 #include "battle/exchange_answers.h"
 #include "numbers/real_arithmetic.h"
@@ -29,5 +31,9 @@ inline void giveNamed(ExchangeWork& w, SideAnswer answer, float amount) {
 void rewardFewerLosses(ExchangeWork& w);
 // The opponent of each shielded side loses 10 (modifierBonus is set to -10).
 void shieldsCostTheirOpponents(ExchangeWork& w);
+// The end that the infantry and the mounted blocks share: 20 for fewer
+// losses, then the general's 10, the shields, and rearBonus to each side
+// the rear answer names; stops at the first of those questions unanswered.
+std::optional<Question> lossesGeneralShieldsAndRear(ExchangeWork& w, const CloseAnswers& answers, float rearBonus);
 
 }  // namespace tarnwick

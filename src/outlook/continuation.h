@@ -65,9 +65,9 @@ class Continuation {
   const ContinuationInputs& inputs() const { return inputs_; }
 
  private:
-  // Runs first .. first + count - 1 side by side, exchange by exchange:
-  // independent runs interleaved keep the processor busy while each waits
-  // on its own chain of divisions.
+  // Runs first .. first + count - 1 side by side, each exchange stage by
+  // stage across them: independent runs interleaved keep the processor busy
+  // while each waits on its own chain of divisions.
   void runBatch(int64_t first, int count);
 
   ContinuationInputs inputs_;
