@@ -1,7 +1,7 @@
 #include "battle/question.h"
 
 #include "battle/battle.h"
-#include "journal/journal_commands.h"
+#include "terminal/command_keys.h"
 
 namespace tarnwick {
 
@@ -11,7 +11,7 @@ namespace {
 std::string nextKey(Battle& b, QuestionPlace where) {
   for (;;) {
     std::string key = b.console.waitForKey();
-    if (!commands::isOutlook(key)) return key;
+    if (!keys::isOutlook(key)) return key;
     if (where != QuestionPlace::BeforeBattle && b.aside != nullptr)
       b.aside->open(b, where);
     else

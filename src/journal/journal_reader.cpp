@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_commands.h"
 #include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
 #include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -131,7 +131,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     c.keys.push_back(std::move(*key));
   } else if (type == "undo" || type == "redo" || type == "view") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
-    const unsigned char code = type == "undo" ? commands::kUndo : type == "redo" ? commands::kRedo : commands::kOutlook;
+    const unsigned char code = type == "undo" ? keys::kUndo : type == "redo" ? keys::kRedo : keys::kOutlook;
     c.keys.push_back(keys::special(code));
   } else if (type == "withdrawn" || type == "cut") {
     uint64_t at = 0, keys = 0;

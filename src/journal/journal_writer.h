@@ -48,7 +48,7 @@ class JournalWriter {
   // A key text: one byte, or NUL and a code (std::invalid_argument otherwise).
   void key(const std::string& keyText);
   // Ctrl-Z, Ctrl-Y and Ctrl-O, in the keys' order: the reader gives them
-  // back as the commands' key texts (journal/journal_commands.h).
+  // back as the commands' key texts (terminal/command_keys.h).
   void undo();
   void redo();
   void outlook();

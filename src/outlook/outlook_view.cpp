@@ -4,8 +4,8 @@
 
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
-#include "journal/journal_commands.h"
 #include "outlook/view_screens.h"
+#include "terminal/command_keys.h"
 #include "terminal/console.h"
 #include "terminal/keys.h"
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int kStepsPerFrame = 8;
 
 bool closes(const std::string& key) {
-  return key == std::string(1, keys::kEscape) || key == std::string(1, keys::kEnter) || commands::isOutlook(key);
+  return key == std::string(1, keys::kEscape) || key == std::string(1, keys::kEnter) || keys::isOutlook(key);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void OutlookView::open(const Battle& b, QuestionPlace where) {
 }
 
 bool OutlookView::take(const std::string& key) {
-  if (commands::isOutlook(key)) return false;
+  if (keys::isOutlook(key)) return false;
   if (asking_) {
     asking_->take(key);
     if (asking_->done()) {

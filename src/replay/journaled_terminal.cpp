@@ -2,7 +2,7 @@
 
 #include "journal/journal_writer.h"
 #include "replay/journaled_printer.h"
-#include "journal/journal_commands.h"
+#include "terminal/command_keys.h"
 
 namespace tarnwick {
 
@@ -12,7 +12,7 @@ JournaledTerminal::JournaledTerminal(TerminalBackend& terminal, JournalWriter* j
       replaying_(!replayed_.empty()) {
   terminal_.setKeyLog(this);
   for (std::size_t i = replayed_.size(); i-- > 0;) {
-    if (commands::isUndo(replayed_[i]) || commands::isRedo(replayed_[i])) {
+    if (keys::isUndo(replayed_[i]) || keys::isRedo(replayed_[i])) {
       takesBackUntil_ = i + 1;
       break;
     }
@@ -23,18 +23,18 @@ JournaledTerminal::~JournaledTerminal() { terminal_.setKeyLog(nullptr); }
 
 namespace {
 
-std::string command(const std::string& key) { return commands::commandOf(key); }
+std::string command(const std::string& key) { return keys::commandOf(key); }
 
 }  // namespace
 
 void JournaledTerminal::keyDecoded(const std::string& key) {
   if (!journal_) return;
   std::string taken = command(key);
-  if (commands::isUndo(taken)) {
+  if (keys::isUndo(taken)) {
     journal_->undo();
-  } else if (commands::isRedo(taken)) {
+  } else if (keys::isRedo(taken)) {
     journal_->redo();
-  } else if (commands::isOutlook(taken)) {
+  } else if (keys::isOutlook(taken)) {
     journal_->outlook();
   } else {
     journal_->key(key);

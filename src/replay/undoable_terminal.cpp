@@ -4,7 +4,7 @@
 
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
-#include "journal/journal_commands.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -47,9 +47,9 @@ void UndoableTerminal::surface() {
 // back: the history after this build's point is another one now. The
 // view's Ctrl-O answers nothing: it is journaled, but left out here.
 std::string UndoableTerminal::take(std::string key, bool answer) {
-  if (commands::isUndo(key)) return takeBack() ? key : keys::refused();
-  if (commands::isRedo(key)) return giveBack() ? key : keys::refused();
-  if (!answer || key.empty() || commands::isOutlook(key)) return key;
+  if (keys::isUndo(key)) return takeBack() ? key : keys::refused();
+  if (keys::isRedo(key)) return giveBack() ? key : keys::refused();
+  if (!answer || key.empty() || keys::isOutlook(key)) return key;
   keys_.resize(standing_);
   keys_.push_back(packed(key));
   ++standing_;

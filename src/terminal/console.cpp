@@ -1,6 +1,6 @@
 #include "terminal/console.h"
 
-#include "terminal/keys.h"
+#include "terminal/command_keys.h"
 
 #include "system/fault.h"
 #include "numbers/layout_rules.h"

@@ -14,6 +14,7 @@ inline constexpr char kBackspace = '\b';
 inline constexpr char kTab = '\t';
 inline constexpr char kEscape = '\x1b';
 inline constexpr char kCtrlC = '\x03';
+inline constexpr char kCtrlO = '\x0f';
 inline constexpr char kCtrlY = '\x19';
 inline constexpr char kCtrlZ = '\x1a';
 
@@ -37,14 +38,6 @@ inline constexpr unsigned char kCtrlHome = 0x77;
 inline constexpr unsigned char kF11 = 0x85;
 inline constexpr unsigned char kF12 = 0x86;
 inline constexpr unsigned char kOther = 0xFF;  // any other key without a character
-// Not a key: what a layer below hands on in place of a key it took and
-// refused (Ctrl-Z with nothing to take back, say). The console answers it
-// with the reject sound; it is never journaled.
-inline constexpr unsigned char kRefused = 0xF0;
-
-inline std::string refused() { return special(kRefused); }
-inline bool isRefused(const std::string& key) {
-  return isSpecial(key) && static_cast<unsigned char>(key[1]) == kRefused;
-}
+// No key gives the codes 0xF0 to 0xFE (terminal/command_keys.h).
 
 }  // namespace tarnwick::keys

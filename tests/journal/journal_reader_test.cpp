@@ -23,7 +23,7 @@
 #include "journal/journal_writer.h"
 #include "journal_test_folder.h"
 #include "system/file_descriptor.h"
-#include "journal/journal_commands.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -226,7 +226,7 @@ TEST_F(JournalReaderTest, UndoRedoAndWithdrawalsReadBackInTheirPlaces) {
   auto read = readJournal(path, kVersion);
   ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
   const JournalContents& c = std::get<JournalContents>(read);
-  const std::vector<std::string> keys = {"a", keys::special(commands::kUndo), "\x1a", keys::special(commands::kRedo)};
+  const std::vector<std::string> keys = {"a", keys::special(keys::kUndo), "\x1a", keys::special(keys::kRedo)};
   EXPECT_EQ(c.keys, keys);
   ASSERT_EQ(c.destinations.size(), 1u);
   EXPECT_EQ(c.destinations[0].delivered, 60u);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "battle/question.h"
-#include "journal/journal_commands.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "outlook/outlook_view.h"
@@ -29,6 +28,7 @@
 #include "support/fake_terminal.h"
 #include "support/program_run.h"
 #include "support/random_battle.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -273,7 +273,7 @@ TEST_F(OutlookJournal, AJournalWithViewSessionsResumesToTheSameBattleComputingNo
     if (cut.ended) continue;
     JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
     sessionsJournaled += static_cast<size_t>(
-        std::count(journal.keys.begin(), journal.keys.end(), keys::special(commands::kOutlook)));
+        std::count(journal.keys.begin(), journal.keys.end(), keys::special(keys::kOutlook)));
     const JournalContents again = journal;
     ProgramRun next(slice(full, cutAt, full.size()), journal.times.size());
     next.device.bytes = cut.record;

@@ -27,7 +27,7 @@
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
 #include "support/fake_terminal.h"
-#include "journal/journal_commands.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 #include "terminal/screen.h"
 
@@ -44,11 +44,11 @@ std::vector<std::string> keysOf(const std::string& typed) {
   std::vector<std::string> out;
   for (char c : typed) {
     if (c == keys::kCtrlZ) {
-      out.push_back(keys::special(commands::kUndo));
+      out.push_back(keys::special(keys::kUndo));
     } else if (c == keys::kCtrlY) {
-      out.push_back(keys::special(commands::kRedo));
-    } else if (c == commands::kCtrlO) {
-      out.push_back(keys::special(commands::kOutlook));
+      out.push_back(keys::special(keys::kRedo));
+    } else if (c == keys::kCtrlO) {
+      out.push_back(keys::special(keys::kOutlook));
     } else {
       out.emplace_back(1, c);
     }

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "battle/battle_record.h"
-#include "journal/journal_commands.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
 #include "replay/journaled_clock.h"
@@ -32,6 +31,7 @@
 #include "support/fake_terminal.h"
 #include "support/program_run.h"
 #include "support/random_battle.h"
+#include "terminal/command_keys.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -403,7 +403,7 @@ Keys withTakingBack(const Keys& keys, unsigned seed) {
 // As the journal has them: Ctrl-Z and Ctrl-Y are commands, not characters.
 Keys journaled(const Keys& keys) {
   Keys out;
-  for (const std::string& k : keys) out.push_back(commands::commandOf(k));
+  for (const std::string& k : keys) out.push_back(keys::commandOf(k));
   return out;
 }
 
