@@ -32,10 +32,9 @@ void OutlookView::open(const Battle& b, QuestionPlace where) {
   luck_.reset();
   heading_.reset();
   headingFor_.reset();
-  TerminalBackend& terminal = console_.backend();
   for (;;) {
     // A replayed key is only followed: what it shows would never be seen.
-    std::string key = terminal.replayedKeyNext() ? terminal.waitAsideKey() : showAndWait(b);
+    std::string key = console_.replayedKeyNext() ? console_.waitAsideKey() : showAndWait(b);
     if (keys::isRefused(key)) {
       console_.rejectSound();
       return;
@@ -88,15 +87,14 @@ std::string OutlookView::showAndWait(const Battle& b) {
     headingFigures_ = heading_->figures();
   }
   draw();
-  TerminalBackend& terminal = console_.backend();
   for (int steps = 1; !heading_->done(); ++steps) {
-    std::string key = terminal.pollAsideKey();
+    std::string key = console_.pollAsideKey();
     if (!key.empty()) return key;
     heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
     headingFigures_ = heading_->figures();
     if (steps % kStepsPerFrame == 0 || heading_->done()) draw();
   }
-  return terminal.waitAsideKey();
+  return console_.waitAsideKey();
 }
 
 void OutlookView::draw() {

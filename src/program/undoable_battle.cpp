@@ -12,7 +12,7 @@ namespace tarnwick {
 
 UndoableBattle::UndoableBattle(UndoableTerminal& terminal, JournaledClock& clock, JournaledPrinterDevice& record,
                                int width, bool checkpoints)
-    : terminal_(terminal), clock_(clock), record_(record), console_(terminal, clock, width) {
+    : terminal_(terminal), clock_(clock), record_(record), console_(terminal, clock, width, &terminal) {
   if (checkpoints) terminal_.setCheckpoints(this);
 }
 

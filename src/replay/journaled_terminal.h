@@ -39,7 +39,8 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   // answer is taken back or given back among them.
   std::size_t replayedLeft() const { return replaying_ ? replayed_.size() - next_ : 0; }
   bool takesBackAhead() const { return replaying_ && next_ < takesBackUntil_; }
-  bool replayedKeyNext() const override { return replaying_ && next_ < replayed_.size(); }
+  // The next key is the journal's.
+  bool replayedKeyNext() const { return replaying_ && next_ < replayed_.size(); }
   // The run ends: a replay whose own keys ended it (E, a break, a fault of
   // the arithmetic) ends as the live run did, its screen shown and all it
   // printed delivered, before the journal may be marked finished. Throws the

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "system/fault.h"
+#include "terminal/answer_history.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_backend.h"
 
@@ -49,12 +50,16 @@ class Checkpoints {
   virtual bool canRestore(std::size_t index) const = 0;
 };
 
-class UndoableTerminal : public TerminalBackend {
+// The console's backend and its history of the answers (Console's `history`).
+class UndoableTerminal : public TerminalBackend, public AnswerHistory {
  public:
   // `printer` may be null; it prints the record again, held back, at each
   // rebuild, and is released as the replay ends.
   UndoableTerminal(JournaledTerminal& terminal, JournaledPrinterDevice* printer);
 
+  // Ctrl-Z and Ctrl-Y (as the journaled terminal hands them on) take back
+  // or give back an answer, throwing Rebuild; with nothing to take or give
+  // back they come out as keys::refused.
   void show(const Screen& screen, Caret caret) override;
   std::string pollKey() override;
   std::string waitKey() override;
@@ -62,9 +67,6 @@ class UndoableTerminal : public TerminalBackend {
   void bell() override;
   bool heard() const override;
 
-  // Ctrl-Z and Ctrl-Y (as the journaled terminal hands them on) take back
-  // or give back an answer, throwing Rebuild; with nothing to take or give
-  // back they come out as keys::refused.
   void questionAsked(bool lineEntry) override;
   void entryPoint() override;
   std::string waitAsideKey() override;

@@ -8,8 +8,8 @@
 
 namespace tarnwick {
 
-Console::Console(TerminalBackend& backend, Clock& clock, int width)
-    : backend_(backend), screen_(width), speaker_(backend, clock) {}
+Console::Console(TerminalBackend& backend, Clock& clock, int width, AnswerHistory* history)
+    : backend_(backend), history_(history), screen_(width), speaker_(backend, clock) {}
 
 void Console::clearScreen() { screen_.clear(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/answer_history.h"
 #include "terminal/screen.h"
 #include "terminal/speaker.h"
 #include "terminal/terminal_backend.h"
@@ -17,7 +18,8 @@ class Clock;
 
 class Console {
  public:
-  Console(TerminalBackend& backend, Clock& clock, int width = 80);
+  // `history` may be null: no answer can be taken back.
+  Console(TerminalBackend& backend, Clock& clock, int width = 80, AnswerHistory* history = nullptr);
 
   void clearScreen();
   // As the program found it at its start: a blank screen, no tone.
@@ -49,8 +51,15 @@ class Console {
   std::string pendingKey();
   // Said by every question as it is first asked, before its first key: the
   // point an answer taken back returns to (see battle/question.h).
-  void questionAsked() { backend_.questionAsked(false); }
-  void entryPoint() { backend_.entryPoint(); }
+  void questionAsked() { noteQuestion(false); }
+  void entryPoint() {
+    if (history_ != nullptr) history_->entryPoint();
+  }
+  // The outlook's keys (see terminal/answer_history.h), with nothing shown:
+  // it shows a screen of its own. A refused key is handed on, to close it.
+  std::string waitAsideKey() { return history_ != nullptr ? history_->waitAsideKey() : backend_.waitKey(); }
+  std::string pollAsideKey() { return history_ != nullptr ? history_->pollAsideKey() : backend_.pollKey(); }
+  bool replayedKeyNext() const { return history_ != nullptr && history_->replayedKeyNext(); }
 
   // The line entry: prompt, "? ", an edited line, one item of the kind asked.
   std::string readText(std::string_view prompt);
@@ -65,8 +74,12 @@ class Console {
 
  private:
   std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
+  void noteQuestion(bool lineEntry) {
+    if (history_ != nullptr) history_->questionAsked(lineEntry);
+  }
 
   TerminalBackend& backend_;
+  AnswerHistory* history_;
   Screen screen_;
   Speaker speaker_;
 };

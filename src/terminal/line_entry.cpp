@@ -207,7 +207,7 @@ std::string Console::readLine(std::string_view prompt) {
 }
 
 std::string Console::readText(std::string_view prompt) {
-  backend_.questionAsked(true);
+  noteQuestion(true);
   while (true) {
     std::string entry = readLine(prompt);
     if (std::optional<std::string> item = readTextItem(entry)) return *item;
@@ -216,7 +216,7 @@ std::string Console::readText(std::string_view prompt) {
 }
 
 float Console::readNumber(std::string_view prompt) {
-  backend_.questionAsked(true);
+  noteQuestion(true);
   while (true) {
     std::string entry = readLine(prompt);
     NumberItem item = readNumberItem(entry);

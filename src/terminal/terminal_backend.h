@@ -36,23 +36,6 @@ class TerminalBackend {
   // a bell then rings nowhere, and no later tone may wait for it.
   virtual bool heard() const { return true; }
 
-  // Answers can be taken back where the terminal keeps their history (see
-  // replay/undoable_terminal.h); a plain terminal keeps none.
-  // A question is asked for the first time; `lineEntry` for a typed one.
-  virtual void questionAsked(bool lineEntry) { (void)lineEntry; }
-  // The program's flow could be entered again here with its state as it
-  // stands (see startBattle), so that an answer taken back can start from
-  // a copy of that state rather than from the first key.
-  virtual void entryPoint() {}
-  // A key for a view aside from the battle, which changes nothing: it is
-  // journaled like any other but answers nothing, so that taking answers
-  // back and giving them back never sees it.
-  virtual std::string waitAsideKey() { return waitKey(); }
-  virtual std::string pollAsideKey() { return pollKey(); }
-  // The next key comes from a replay (a resume, or answers built again),
-  // so nothing shown before it will be seen.
-  virtual bool replayedKeyNext() const { return false; }
-
   // Where decoded keys are logged (null: nowhere).
   void setKeyLog(KeyLog* log) { keyLog_ = log; }
 
