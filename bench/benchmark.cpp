@@ -482,6 +482,8 @@ int run(int argc, char** argv) {
   // Every run is given --journal-dir or --no-journal; one started without
   // would still journal here, never in the user's state folder.
   setenv("XDG_STATE_HOME", journalFolder.c_str(), 1);
+  // Nor any campaign in the user's data folder.
+  setenv("XDG_DATA_HOME", journalFolder.c_str(), 1);
 
   const Clock::time_point benchStarted = Clock::now();
   std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),

@@ -6,7 +6,8 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --list --help -h --version -V)
+  --resume --list --campaign --no-campaign --forces --all --battles --export
+  --help -h --version -V)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
 # prefix of, as the program accepts it. Prints nothing for anything else.
@@ -74,6 +75,19 @@ _tarnwick() {
       fi ;;
     --time)
       return ;;
+    --campaign)
+      # The campaigns kept so far, by name.
+      local data=${XDG_DATA_HOME:-$HOME/.local/share}
+      [[ $data == /* ]] || data=$HOME/.local/share
+      local names=() file
+      for file in "$data"/tarnwick/*.campaign; do
+        [[ -f $file ]] && { file=${file##*/}; names+=("${file%.campaign}"); }
+      done
+      mapfile -t COMPREPLY < <(compgen -W "${names[*]}" -- "$cur")
+      return ;;
+    --export)
+      mapfile -t COMPREPLY < <(compgen -W "csv json md" -- "$cur")
+      return ;;
   esac
   [[ $split == true ]] && return
 
@@ -94,7 +108,14 @@ _tarnwick() {
     for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
   fi
   local pair one other
-  for pair in "--printer --printer-command" "--no-journal --journal-dir"; do
+  # The campaign's listings run no battle either, and exclude each other.
+  local looks=(--forces --battles --export)
+  for option in "${looks[@]}"; do
+    if [[ -n ${given[$option]-} ]]; then
+      for one in "${battle_only[@]}" --list --no-campaign "${looks[@]}"; do refused[$one]=1; done
+    fi
+  done
+  for pair in "--printer --printer-command" "--no-journal --journal-dir" "--no-campaign --campaign"; do
     read -r one other <<<"$pair"
     [[ -n ${given[$one]-} ]] && refused[$other]=1
     [[ -n ${given[$other]-} ]] && refused[$one]=1

@@ -12,8 +12,10 @@
 
 namespace tarnwick {
 
+class CampaignKeeper;
 class Clock;
 class ExchangeHistory;
+class ForceRecall;
 
 struct Battle {
   BattleState& state;
@@ -25,6 +27,10 @@ struct Battle {
   // that nobody looks at.
   ExchangeHistory* history = nullptr;
   QuestionAside* aside = nullptr;  // the view Ctrl-O opens (null: none)
+  // The campaign every battle that ends goes into, and the recall of its
+  // forces at set-up (null: none kept).
+  CampaignKeeper* campaign = nullptr;
+  ForceRecall* recall = nullptr;
 };
 
 }  // namespace tarnwick

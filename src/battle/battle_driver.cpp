@@ -1,6 +1,7 @@
 #include "battle/battle_driver.h"
 
 #include "battle/battle.h"
+#include "battle/battle_ending.h"
 #include "battle/battle_record.h"
 #include "battle/defeat.h"
 #include "battle/distant_attack.h"
@@ -89,7 +90,10 @@ void startBattle(Battle& b, Entry entry) {
       writeTwoEmptyLinesThen(con, "Strike [E] to end, any other to continue.");
       const std::string& key = ask(b, QuestionPlace::Continue, anyKey);
       con.clearScreen();
-      if (key == "E" || key == "e") return;
+      if (key == "E" || key == "e") {
+        battleEnded(b, 0);
+        return;
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "battle/defeat.h"
 
 #include "battle/battle.h"
+#include "battle/battle_ending.h"
 #include "battle/battle_record.h"
 
 namespace tarnwick {
@@ -24,6 +25,7 @@ bool checkDefeat(Battle& b) {
     console.endLine();
     console.endLine();
     console.writeLine("Strike any key to continue...");
+    battleEnded(b, s);
     ask(b, QuestionPlace::Defeat, anyKey);
     clearBattleState(st);
     return true;

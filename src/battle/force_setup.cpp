@@ -1,8 +1,12 @@
 #include "battle/force_setup.h"
 
+#include <optional>
 #include <string>
 
 #include "battle/battle.h"
+#include "campaign/campaign_format.h"
+#include "campaign/force_recall.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 
@@ -30,16 +34,32 @@ constexpr Question kArmour{"Is the unit U)namored, in M)ail armor or P)late armo
                            3};
 
 // Writes the question once, then reads keys until one it accepts comes; any
-// other key (special keys included) is ignored without a sign.
-char ask(Battle& b, const Question& q) {
-  b.console.writeLine(q.text);
+// other key (special keys included) is ignored without a sign. With a
+// `saved` letter (a force recalled from the campaign) its echo is shown
+// where the answer's goes, and Enter keeps it.
+char ask(Battle& b, const Question& q, char saved = 0) {
+  Console& con = b.console;
+  con.writeLine(q.text);
+  const Answer* kept = nullptr;
+  for (int i = 0; i < q.count; ++i)
+    if (q.answers[i].letter == saved) kept = &q.answers[i];
+  std::string hint;
+  const int row = con.screen().row();
+  if (kept != nullptr) {
+    hint = std::string(kept->echo) + " (Enter keeps it)";
+    con.writeText(hint);
+    con.moveCursor(row, 1);
+  }
   const Answer* taken = nullptr;
   ask(b, QuestionPlace::BeforeBattle, [&](const std::string& key) {
+    if (kept != nullptr && key.size() == 1 && key[0] == keys::kEnter) taken = kept;
     for (int i = 0; i < q.count && taken == nullptr; ++i)
       if (isLetter(key, q.answers[i].key)) taken = &q.answers[i];
     return taken != nullptr;
   });
-  b.console.writeLine(taken->echo);
+  std::string echo = taken->echo;
+  if (hint.size() > echo.size()) echo += std::string(hint.size() - echo.size(), ' ');
+  con.writeLine(echo);
   return taken->letter;
 }
 
@@ -54,13 +74,22 @@ void setUpForce(Battle& b, int s) {
   console.writeText("Name side");
   console.writeNumber(static_cast<float>(s));
   console.writeText("              ->");
-  side.sideName = console.readText("");
-  side.strength = console.readNumber("Enter size of force       ->");
-
-  side.unitCode = std::string(1, ask(b, kType));
-  side.unitCode += ask(b, kOrder);
-  side.unitCode += ask(b, kShield);
-  side.unitCode += ask(b, kArmour);
+  side.sideName = console.readText("", b.recall);
+  // A force recalled from the campaign comes with its troops left and its
+  // answers, each to be kept or changed.
+  std::optional<CampaignForce> force;
+  if (b.recall != nullptr) force = b.recall->chosen(side.sideName);
+  const std::string code = force && force->code.size() == 4 ? force->code : "";
+  if (force) {
+    side.strength = console.readNumber("Enter size of force       ->", campaign::realText(force->left));
+  } else {
+    side.strength = console.readNumber("Enter size of force       ->");
+  }
+  auto saved = [&](size_t i) { return code.empty() ? '\0' : code[i]; };
+  side.unitCode = std::string(1, ask(b, kType, saved(0)));
+  side.unitCode += ask(b, kOrder, saved(1));
+  side.unitCode += ask(b, kShield, saved(2));
+  side.unitCode += ask(b, kArmour, saved(3));
 }
 
 }  // namespace tarnwick

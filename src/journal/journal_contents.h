@@ -80,6 +80,7 @@ struct JournalContents {
   std::vector<JournalDestination> destinations;  // in order; back() is the current one
   // Every delivery fact, but for a run of counts at one key kept as its last.
   std::vector<DeliveryEvent> deliveries;
+  std::vector<std::string> campaign;  // the campaign's facts, in order (campaign/campaign_keeper.h)
   bool finished = false;
   bool tornTail = false;     // the last line was cut off while being written, and is ignored
   uint64_t validLength = 0;  // bytes of complete, valid lines

@@ -19,6 +19,7 @@
 //   withdrawn <stream offset> <keys taken>  (taken back to here; a withdrawal line is owed)
 //   cut <stream offset> <keys taken>        (taken back to here; the file is owed a cut)
 //   withdrawal <bytes taken> <keys taken>   (of the owed withdrawal line)
+//   campaign <hex fact>          (of the campaign's keeping; see campaign/campaign_keeper.h)
 //   resumed
 //   finished
 //

@@ -211,6 +211,11 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
   } else if (type == "resumed" || type == "finished") {
     if (f.size() != 1) return "malformed " + std::string(type) + " record";
     if (type == "finished") c.finished = true;
+  } else if (type == "campaign") {
+    std::optional<std::string> fact;
+    if (f.size() == 2) fact = journal::unhex(f[1]);
+    if (!fact) return "malformed campaign record";
+    c.campaign.push_back(std::move(*fact));
   } else if (type == "options") {
     return "options record out of place";
   } else {

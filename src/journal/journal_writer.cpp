@@ -246,6 +246,8 @@ void JournalWriter::takenBack(const char* type, uint64_t streamOffset) {
 
 void JournalWriter::withdrawal(uint64_t bytesTaken) { record("withdrawal " + std::to_string(bytesTaken) + taken()); }
 
+void JournalWriter::campaign(const std::string& fact) { record("campaign " + journal::hex(fact)); }
+
 std::string JournalWriter::taken() const { return ' ' + std::to_string(keysTaken_); }
 
 void JournalWriter::finished() {

@@ -74,6 +74,8 @@ class JournalWriter {
   void withdrawn(uint64_t streamOffset);
   void cut(uint64_t streamOffset);
   void withdrawal(uint64_t bytesTaken);
+  // A fact of the campaign's keeping (campaign/campaign_keeper.h), opaque here.
+  void campaign(const std::string& fact);
   // How many keys the program has taken so far (the replayed ones
   // included): every delivery record says it, as keys are journaled ahead
   // of the program.

@@ -30,6 +30,7 @@
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "outlook/outlook_view.h"
+#include "program/campaign_set_up.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
@@ -306,8 +307,12 @@ int run(Options options) {
   JournaledTerminal terminal(early, writer, std::move(keys), &record);
   early.logEarlyKeys();
   UndoableTerminal undoable(terminal, &record);
+  std::vector<std::string> campaignFacts;
+  if (journal.resumed) campaignFacts = std::move(journal.resumed->campaign);
+  CampaignSetUp campaign = setUpCampaign(options, writer, campaignFacts, journal.width, undoable, terminal, clock);
 
   UndoableBattle battle(undoable, clock, record, journal.width);
+  battle.setCampaign(campaign.keeper.get(), campaign.recall.get());
   Console& console = battle.console();
   OutlookArithmetic arithmetic;
   OutlookView outlook(console, arithmetic);
@@ -342,7 +347,11 @@ int run(Options options) {
   } catch (...) {
     leaving = Leaving{WayOut::InternalError, "tarnwick: internal error"};
   }
-  return exitWith(leave(leaving, out));
+  // What a resume's replay took back or ended is put right in the file.
+  if (campaign.keeper) campaign.keeper->settle();
+  const Exit exit = leave(leaving, out);
+  reportCampaign(campaign);
+  return exitWith(exit);
 }
 
 }  // namespace
@@ -359,6 +368,9 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
       return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+    case ParsedCommandLine::Action::Forces:
+    case ParsedCommandLine::Action::Battles:
+    case ParsedCommandLine::Action::Export: return tarnwick::showCampaign(parsed.action, parsed.options);
     case ParsedCommandLine::Action::Run: break;
   }
   try {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "campaign/campaign_folder.h"
 #include "program/version.h"
 
 namespace tarnwick {
@@ -28,16 +29,41 @@ constexpr const char* kUsage =
     "  --no-journal            keep no journal: this run cannot be resumed\n"
     "  --list                  list the unfinished battles, most recent first,\n"
     "                          and exit\n"
+    "  --campaign NAME         keep the battles in campaign NAME instead of the\n"
+    "                          default one, in $XDG_DATA_HOME/tarnwick\n"
+    "                          (~/.local/share/tarnwick)\n"
+    "  --no-campaign           keep no campaign for this run\n"
+    "  --forces                list the campaign's forces still standing (with\n"
+    "                          --all, the fallen too) and exit\n"
+    "  --battles               list the campaign's battles and exit\n"
+    "  --export FORMAT         write every exchange of the campaign to standard\n"
+    "                          output as csv, json (JSON Lines) or md (a\n"
+    "                          Markdown table), and exit\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
-    "Nothing is written to the printer unless a printed record is asked for.\n";
+    "Nothing is written to the printer unless a printed record is asked for.\n"
+    "At a side's name, Up and Down recall the campaign's forces.\n";
 
 constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList };
+enum LongOnly {
+  kPrinter = 256,
+  kPrinterCommand,
+  kTime,
+  kResume,
+  kJournalDir,
+  kNoJournal,
+  kList,
+  kCampaign,
+  kNoCampaign,
+  kForces,
+  kAll,
+  kBattles,
+  kExport
+};
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
@@ -57,6 +83,12 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"journal-dir", required_argument, nullptr, kJournalDir},
       {"no-journal", no_argument, nullptr, kNoJournal},
       {"list", no_argument, nullptr, kList},
+      {"campaign", required_argument, nullptr, kCampaign},
+      {"no-campaign", no_argument, nullptr, kNoCampaign},
+      {"forces", no_argument, nullptr, kForces},
+      {"all", no_argument, nullptr, kAll},
+      {"battles", no_argument, nullptr, kBattles},
+      {"export", required_argument, nullptr, kExport},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -64,6 +96,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
   ParsedCommandLine r;
   bool pathGiven = false;
   bool help = false, version = false, list = false;
+  std::optional<ParsedCommandLine::Action> look;  // --forces, --battles or --export
   // getopt keeps its place in globals; start afresh on every call. The
   // leading ':' lets us word the messages, and '+' stops at the first
   // operand rather than reordering argv.
@@ -106,6 +139,35 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kNoJournal: r.options.noJournal = true; break;
       case kList: list = true; break;
+      case kCampaign:
+        if (!isCampaignName(optarg))
+          return usageError(std::string("invalid campaign name '") + optarg +
+                            "' (a file name: no '/', not starting with '.')");
+        r.options.campaign = optarg;
+        break;
+      case kNoCampaign: r.options.noCampaign = true; break;
+      case kAll: r.options.allForces = true; break;
+      case kForces:
+      case kBattles:
+      case kExport: {
+        using A = ParsedCommandLine::Action;
+        const A action = c == kForces ? A::Forces : c == kBattles ? A::Battles : A::Export;
+        if (look && *look != action)
+          return usageError("only one of '--forces', '--battles' and '--export' can be given");
+        look = action;
+        if (c != kExport) break;
+        const std::string format = optarg;
+        if (format == "csv") {
+          r.options.exportFormat = ExportFormat::Csv;
+        } else if (format == "json") {
+          r.options.exportFormat = ExportFormat::JsonLines;
+        } else if (format == "md") {
+          r.options.exportFormat = ExportFormat::Markdown;
+        } else {
+          return usageError("invalid export format '" + format + "' (expected csv, json or md)");
+        }
+        break;
+      }
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -145,6 +207,14 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     if (other != nullptr)
       return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
+  if (r.options.noCampaign && (r.options.campaign || look))
+    return usageError(std::string("options '--no-campaign' and '") + (r.options.campaign ? "--campaign" : "--forces") +
+                      "' cannot be used together");
+  if (r.options.allForces && look != ParsedCommandLine::Action::Forces)
+    return usageError("option '--all' goes only with '--forces'");
+  if (look && (list || r.options.resume))
+    return usageError(std::string("a campaign listing and '") + (list ? "--list" : "--resume") +
+                      "' cannot be used together");
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;
@@ -153,6 +223,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     r.text = std::string("tarnwick ") + kVersion + "\n" + kVersionNotice;
   } else if (list) {
     r.action = ParsedCommandLine::Action::List;
+  } else if (look) {
+    r.action = *look;
   }
   return r;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "campaign/campaign_views.h"
 #include "system/clock.h"
 
 namespace tarnwick {
@@ -26,13 +27,18 @@ struct Options {
   bool noJournal = false;
   bool resume = false;
   std::optional<std::string> resumeFile;  // --resume FILE; otherwise the most recent
+
+  std::optional<std::string> campaign;  // --campaign NAME; otherwise the default one
+  bool noCampaign = false;
+  bool allForces = false;  // --all: the fallen forces too
+  ExportFormat exportFormat = ExportFormat::Csv;
 };
 
 // What the command line asks for (List: the unfinished battles of the
 // journal folder the options name). On Help and Version `text` is for stdout;
 // on Usage it is the whole message for stderr.
 struct ParsedCommandLine {
-  enum class Action { Run, List, Help, Version, Usage };
+  enum class Action { Run, List, Help, Version, Usage, Forces, Battles, Export };
   Action action = Action::Run;
   Options options;
   std::string text;

@@ -4,6 +4,8 @@
 
 #include "battle/battle.h"
 #include "battle/battle_driver.h"
+#include "campaign/campaign_keeper.h"
+#include "campaign/force_recall.h"
 #include "printer/printer.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
@@ -23,7 +25,7 @@ void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_, from ? from->printerColumn : 0);
     printer_ = &printer;
-    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_, campaign_, recall_};
     try {
       startBattle(battle, from ? Entry::Exchange : Entry::Title);
       printer_ = nullptr;
@@ -31,6 +33,7 @@ void UndoableBattle::play() {
     } catch (const Rebuild&) {
     }
     printer_ = nullptr;
+    if (campaign_) campaign_->takenBack(terminal_.standing());
     std::optional<std::size_t> at = terminal_.restoring();
     from = at ? snapshots_[*at].get() : nullptr;
     if (from) {
@@ -46,6 +49,7 @@ void UndoableBattle::play() {
 // and the record is printed again from its first byte, unseen.
 void UndoableBattle::restart() {
   clock_.rewind();
+  if (recall_) recall_->rewindTo(0);
   record_.restartStream();
   console_.restart();
   state_ = BattleState{};
@@ -57,6 +61,7 @@ void UndoableBattle::restart() {
 // offset then, and the clock from its readings then.
 void UndoableBattle::restore(const Snapshot& snapshot) {
   clock_.rewindTo(snapshot.clockReadings);
+  if (recall_) recall_->rewindTo(snapshot.recalls);
   record_.restartStreamAt(snapshot.stream);
   console_.restart();
   console_.screen().restoreFrom(snapshot.screen);
@@ -83,6 +88,7 @@ void UndoableBattle::keep(std::size_t index) {
   slot->printerColumn = printer_ ? printer_->column() : 0;
   slot->stream = record_.streamOffset();
   slot->clockReadings = clock_.position();
+  slot->recalls = recall_ ? recall_->position() : 0;
   slot->history = history_;
 }
 

@@ -21,6 +21,8 @@
 
 namespace tarnwick {
 
+class CampaignKeeper;
+class ForceRecall;
 class JournaledClock;
 class JournaledPrinterDevice;
 class Printer;
@@ -48,6 +50,11 @@ class UndoableBattle : private Checkpoints {
   const ExchangeHistory& history() const { return history_; }
   // The view Ctrl-O opens at the exchange loop's questions (null: none).
   void setAside(QuestionAside* aside) { aside_ = aside; }
+  // The campaign the battles go into, and the recall of its forces (null: none).
+  void setCampaign(CampaignKeeper* campaign, ForceRecall* recall) {
+    campaign_ = campaign;
+    recall_ = recall;
+  }
 
  private:
   // All a rebuild needs besides the keys after it. No caret: every key wait
@@ -59,6 +66,7 @@ class UndoableBattle : private Checkpoints {
     int printerColumn = 0;
     uint64_t stream = 0;  // the record stream's offset
     std::size_t clockReadings = 0;
+    std::size_t recalls = 0;  // the recall's answers taken
     ExchangeHistory history;  // shares what it holds with later copies
   };
 
@@ -81,6 +89,8 @@ class UndoableBattle : private Checkpoints {
   std::size_t restored_ = 0;
   ExchangeHistory history_;  // for the view: filled again by every rebuild
   QuestionAside* aside_ = nullptr;
+  CampaignKeeper* campaign_ = nullptr;
+  ForceRecall* recall_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "system/clock.h"
@@ -25,6 +26,10 @@ class JournaledClock : public Clock {
   // How many readings the run has taken, and back to that many.
   std::size_t position() const { return next_; }
   void rewindTo(std::size_t position) { next_ = position; }
+  // The latest reading this build took (the seed of the battle in hand).
+  std::optional<TimeOfDay> latest() const {
+    return next_ > 0 ? std::optional<TimeOfDay>(replayed_[next_ - 1]) : std::nullopt;
+  }
   double now() override { return clock_.now(); }
   void sleepUntil(double t) override { clock_.sleepUntil(t); }
 

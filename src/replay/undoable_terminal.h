@@ -80,6 +80,8 @@ class UndoableTerminal : public TerminalBackend, public AnswerHistory {
 
   // How many keys the answers that stand (and the answer in hand) took.
   std::size_t standing() const { return standing_; }
+  // How many of them this build of the program has taken.
+  std::size_t taken() const { return next_; }
   // Those keys, in order: a run given only them ends as this one did.
   std::vector<std::string> standingKeys() const;
 

@@ -15,6 +15,7 @@
 namespace tarnwick {
 
 class Clock;
+class EntryRecall;
 
 class Console {
  public:
@@ -64,6 +65,10 @@ class Console {
   // The line entry: prompt, "? ", an edited line, one item of the kind asked.
   std::string readText(std::string_view prompt);
   float readNumber(std::string_view prompt);
+  // The same with Up and Down recalling what `recall` holds.
+  std::string readText(std::string_view prompt, EntryRecall* recall);
+  // The same with the entry holding `prefilled` to begin with, to be kept or edited.
+  float readNumber(std::string_view prompt, std::string_view prefilled);
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -73,7 +78,8 @@ class Console {
   void show(Caret caret = Caret::Hidden);
 
  private:
-  std::string readLine(std::string_view prompt);  // the edited entry, Enter excluded
+  // The edited entry, Enter excluded.
+  std::string readLine(std::string_view prompt, EntryRecall* recall = nullptr, std::string_view prefilled = {});
   void noteQuestion(bool lineEntry) {
     if (history_ != nullptr) history_->questionAsked(lineEntry);
   }

@@ -2,11 +2,13 @@
 // screen model, and one item read from it. Refused entries are asked again.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "terminal/console.h"
 #include "system/fault.h"
 #include "numbers/item_reader.h"
+#include "terminal/entry_recall.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -21,9 +23,12 @@ constexpr int kTabStop = 8;
 // each time the screen scrolls under it.
 class LineEditor {
  public:
-  explicit LineEditor(Console& console)
+  LineEditor(Console& console, EntryRecall* recall, std::string_view prefilled)
       : console_(console), screen_(console.screen()), width_(screen_.width()),
-        start_(offsetOf(screen_.row(), screen_.column())) {}
+        start_(offsetOf(screen_.row(), screen_.column())), recall_(recall) {
+    if (recall_ != nullptr) recall_->begin();
+    if (!prefilled.empty()) type(std::string(prefilled.substr(0, kMaxEntry)));
+  }
 
   std::string run() {
     while (true) {
@@ -31,6 +36,7 @@ class LineEditor {
       refused_ = false;
       if (key.size() == 1) {
         if (key[0] == keys::kEnter) {
+          clearNote();
           endEntryLine();
           return text_;
         }
@@ -86,6 +92,7 @@ class LineEditor {
   }
 
   void special(unsigned char code) {
+    if ((code == keys::kUp || code == keys::kDown) && recall_ != nullptr) return recall(code == keys::kUp);
     switch (code) {
       case keys::kLeft:
         insert_ = false;
@@ -114,11 +121,62 @@ class LineEditor {
     }
   }
 
+  // Up steps to the next older recall, Down back to a newer one and, from
+  // the latest, to what was typed before the first Up.
+  void recall(bool older) {
+    std::optional<size_t> want;
+    if (older) want = shown_ ? *shown_ + 1 : 0;
+    if (!older && shown_ && *shown_ > 0) want = *shown_ - 1;
+    if (!older && shown_ && *shown_ == 0) {
+      shown_.reset();
+      replaceText(typed_);
+      return;
+    }
+    std::optional<Recalled> r;
+    if (want) r = recall_->at(*want);
+    if (!r) return refuse();
+    if (!shown_) typed_ = text_;
+    shown_ = want;
+    replaceText(r->text.substr(0, kMaxEntry));
+    showNote(r->note);
+  }
+
+  void replaceText(const std::string& text) {
+    clearNote();
+    insert_ = false;
+    const size_t old = text_.size();
+    text_ = text;
+    caret_ = text_.size();
+    redraw(0, old);
+  }
+
+  // The note goes on the row under the entry, short of the last column so
+  // that it never scrolls the screen; none under an entry on the last row.
+  void showNote(const std::string& note) {
+    const int last = start_ + static_cast<int>(std::max<size_t>(text_.size(), 1)) - 1;
+    const int row = rowOf(last) + 1;
+    if (row > Screen::kTextRows) return;
+    noteRow_ = row;
+    noteLength_ = std::min<size_t>(note.size(), static_cast<size_t>(width_ - 1));
+    screen_.setCursor(row, 1);
+    for (size_t i = 0; i < noteLength_; ++i) screen_.put(note[i]);
+    placeCaret();
+  }
+
+  void clearNote() {
+    if (noteRow_ == 0) return;
+    screen_.setCursor(noteRow_, 1);
+    for (size_t i = 0; i < noteLength_; ++i) screen_.put(' ');
+    noteRow_ = 0;
+    placeCaret();
+  }
+
   // Types the characters at the caret as one step; false (and nothing typed)
   // when the entry would grow past its limit.
   bool type(const std::string& chars) {
     size_t grown = insert_ ? text_.size() + chars.size() : std::max(text_.size(), caret_ + chars.size());
     if (grown > kMaxEntry) return false;
+    clearNote();
     size_t old = text_.size();
     if (insert_) {
       text_.insert(caret_, chars);
@@ -145,6 +203,7 @@ class LineEditor {
   }
 
   void erase(size_t at, size_t count, size_t newCaret) {
+    clearNote();
     size_t old = text_.size();
     text_.erase(at, count);
     caret_ = newCaret;
@@ -194,31 +253,40 @@ class LineEditor {
   bool insert_ = false;
   bool refused_ = false;       // the key in hand was refused
   bool inRefusedRun_ = false;  // the last key was refused
+  EntryRecall* recall_;
+  std::optional<size_t> shown_;  // the recall in the entry
+  std::string typed_;            // the entry before the first Up
+  int noteRow_ = 0;              // 0: no note shown
+  size_t noteLength_ = 0;
 };
 
 }  // namespace
 
-std::string Console::readLine(std::string_view prompt) {
+std::string Console::readLine(std::string_view prompt, EntryRecall* recall, std::string_view prefilled) {
   // Row 25 is never written; an entry there could not wrap or scroll.
   if (screen_.row() > Screen::kTextRows) screen_.newLine();
   writeRaw(prompt);
   writeRaw("? ");
-  return LineEditor(*this).run();
+  return LineEditor(*this, recall, prefilled).run();
 }
 
-std::string Console::readText(std::string_view prompt) {
+std::string Console::readText(std::string_view prompt) { return readText(prompt, nullptr); }
+
+std::string Console::readText(std::string_view prompt, EntryRecall* recall) {
   noteQuestion(true);
   while (true) {
-    std::string entry = readLine(prompt);
+    std::string entry = readLine(prompt, recall);
     if (std::optional<std::string> item = readTextItem(entry)) return *item;
     writeLine("?Redo from start");
   }
 }
 
-float Console::readNumber(std::string_view prompt) {
+float Console::readNumber(std::string_view prompt) { return readNumber(prompt, {}); }
+
+float Console::readNumber(std::string_view prompt, std::string_view prefilled) {
   noteQuestion(true);
   while (true) {
-    std::string entry = readLine(prompt);
+    std::string entry = readLine(prompt, nullptr, prefilled);
     NumberItem item = readNumberItem(entry);
     if (item.status == NumberItem::Ok) return item.value;
     if (item.status == NumberItem::Overflow) writeLine("Overflow");

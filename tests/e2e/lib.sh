@@ -44,6 +44,8 @@ fi
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-e2e.XXXXXX")
 # The program's journals go to a folder of the test's own, never the user's.
 export XDG_STATE_HOME="$E2E_ROOT/state"
+# And their campaigns: never the user's data folder.
+export XDG_DATA_HOME="$E2E_ROOT/data"
 E2E_SOCKET="tarnwick-e2e-$$-$RANDOM"
 E2E_RUNS=0
 E2E_FAILURES=0

@@ -1,0 +1,39 @@
+// What a campaign file says: its battles that stand (written whole and not
+// withdrawn), in the order they were ended, and the lines that did not
+// read, named with their file and line number.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "campaign/campaign_entry.h"
+
+namespace tarnwick {
+
+struct CampaignBook {
+  std::vector<CampaignEntry> battles;
+  std::vector<std::string> problems;  // "FILE:LINE: what is wrong", for stderr
+  int version = 0;                    // of the file's first line; 0 for an empty file
+  bool newer = false;                 // a format newer than this program reads: nothing in it was read
+};
+
+// Reads the text of a campaign file named `file` (for the problems).
+CampaignBook readCampaign(std::string_view text, const std::string& file);
+
+// A force of the campaign, known by its name: as its latest battle left it.
+struct CampaignForce {
+  std::string name;
+  std::string code;
+  float left = 0;        // troops left after its latest battle
+  float firstStart = 0;  // its size at its first battle
+  int battles = 0;
+  std::string lastFought;  // "YYYY-MM-DD HH:MM"
+  std::string lastAgainst;
+  bool fallen = false;  // its side fell in its latest battle
+};
+
+// Every force, the latest fought first.
+std::vector<CampaignForce> campaignForces(const CampaignBook& book);
+
+}  // namespace tarnwick

@@ -1,0 +1,107 @@
+#include "campaign/force_recall.h"
+
+#include <cstdlib>
+
+#include "campaign/campaign_format.h"
+#include "journal/journal_writer.h"
+
+namespace tarnwick {
+
+namespace {
+
+const char* typeWord(char c) { return c == 'C' ? "cavalry" : c == 'I' ? "infantry" : "wagons or chariots"; }
+
+std::string dayAndMonth(const std::string& fought) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (fought.size() < 10) return fought;
+  const int month = std::atoi(fought.substr(5, 2).c_str()), day = std::atoi(fought.substr(8, 2).c_str());
+  if (month < 1 || month > 12) return fought;
+  return std::to_string(day) + ' ' + kMonths[month - 1];
+}
+
+std::string whole(float v) {
+  std::string text = campaign::realText(v);
+  return text;
+}
+
+}  // namespace
+
+ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width)
+    : file_(std::move(file)), journal_(journal), width_(width) {
+  for (const std::string& fact : facts)
+    if (isFact(fact)) answers_.push_back(forceOf(fact));
+}
+
+std::string ForceRecall::noteOf(const CampaignForce& f) {
+  const std::string& c = f.code;
+  std::string note = whole(f.left) + " of " + whole(f.firstStart) + " left";
+  if (c.size() == 4) {
+    note += std::string("; ") + typeWord(c[0]) + (c[1] == 'C' ? ", close" : ", open") +
+            (c[2] == 'S' ? ", shielded" : ", unshielded") +
+            (c[3] == 'U'   ? ", unarmoured"
+             : c[3] == 'M' ? ", mail"
+                           : ", plate");
+  }
+  note += "; last fought " + dayAndMonth(f.lastFought);
+  if (!f.lastAgainst.empty()) note += " against " + f.lastAgainst;
+  return note;
+}
+
+// The fields one to a line: the fact is hex in the journal, and a name may hold anything.
+std::string ForceRecall::factOf(const std::optional<CampaignForce>& f) {
+  if (!f) return "recall -";
+  return "recall +\n" + f->name + '\n' + f->code + '\n' + campaign::realText(f->left) + '\n' +
+         campaign::realText(f->firstStart) + '\n' + std::to_string(f->battles) + '\n' + f->lastFought + '\n' +
+         f->lastAgainst;
+}
+
+std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = fact.find('\n', start);
+    parts.push_back(fact.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (parts.size() != 8 || parts[0] != "recall +") return std::nullopt;
+  CampaignForce f;
+  f.name = parts[1];
+  f.code = parts[2];
+  f.left = campaign::parseReal(parts[3]).value_or(0);
+  f.firstStart = campaign::parseReal(parts[4]).value_or(0);
+  f.battles = std::atoi(parts[5].c_str());
+  f.lastFought = parts[6];
+  f.lastAgainst = parts[7];
+  return f;
+}
+
+std::optional<Recalled> ForceRecall::at(std::size_t index) {
+  if (next_ >= answers_.size()) {
+    if (!standing_) {
+      standing_.emplace();
+      CampaignBook book = file_.read();
+      problems_ = std::move(book.problems);
+      for (CampaignForce& f : campaignForces(book))
+        if (!f.fallen) standing_->push_back(std::move(f));
+    }
+    std::optional<CampaignForce> answer;
+    if (index < standing_->size()) answer = (*standing_)[index];
+    if (journal_ != nullptr) journal_->campaign(factOf(answer));
+    answers_.push_back(std::move(answer));
+  }
+  const std::optional<CampaignForce>& answer = answers_[next_++];
+  if (!answer) return std::nullopt;
+  shown_ = answer;
+  std::string note = noteOf(*answer);
+  if (note.size() > static_cast<size_t>(width_ - 1)) note.resize(static_cast<size_t>(width_ - 1));
+  return Recalled{answer->name, note};
+}
+
+std::optional<CampaignForce> ForceRecall::chosen(const std::string& name) const {
+  if (shown_ && shown_->name == name) return shown_;
+  return std::nullopt;
+}
+
+}  // namespace tarnwick
