@@ -79,7 +79,11 @@ class Reader {
     Partial& p = partials_[std::string(f[1])];
     if (p.entry.id.empty()) p.entry.id = std::string(f[1]);
     if (type == "battle") return battle(p, f, n);
-    if (type == "side") return side(p, f, n);
+    if (type == "side") {
+      // The name is the rest of the line, blanks and all.
+      std::string_view g[7];
+      return side(p, g, split(text, g, 7));
+    }
     if (type == "exchange") return exchange(p, f, n);
     if (type == "end") return end(p, f, n);
     problem("does not read as a campaign line");
@@ -137,7 +141,8 @@ class Reader {
   }
 
   void side(Partial& p, const std::string_view* f, size_t n) {
-    std::optional<float> start = n == 7 ? parseReal(f[4]) : std::nullopt, left = n == 7 ? parseReal(f[5]) : std::nullopt;
+    std::optional<float> start = n == 7 ? parseReal(f[4]) : std::nullopt,
+                         left = n == 7 ? parseReal(f[5]) : std::nullopt;
     std::optional<std::string> name = n == 7 ? campaign::unescapeName(f[6]) : std::nullopt;
     if (!start || !left || !name || (f[2] != "1" && f[2] != "2") || !isCode(f[3]))
       return problem("does not read as a side line");
@@ -148,8 +153,9 @@ class Reader {
   }
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
-    std::optional<int> number = n == 13 ? parseCount(f[2]) : std::nullopt;
-    if (!number || *number < 1 || (f[3] != "open" && f[3] != "close")) return problem("does not read as an exchange line");
+    std::optional<int> number = n == 12 ? parseCount(f[2]) : std::nullopt;
+    if (!number || *number < 1 || (f[3] != "open" && f[3] != "close"))
+      return problem("does not read as an exchange line");
     CampaignExchange x;
     x.distant = f[3] == "open";
     for (int s = 0; s < 2; ++s) {
@@ -198,8 +204,7 @@ CampaignBook readCampaign(std::string_view text, const std::string& file) {
     ++number;
     if (end == std::string_view::npos) {
       // Cut off while it was written: no line yet, but named all the same.
-      book.problems.push_back(file + ':' + std::to_string(number) +
-                              ": is cut off (no line end); it is left as it is");
+      book.problems.push_back(file + ':' + std::to_string(number) + ": is cut off (no line end); it is left as it is");
       break;
     }
     reader.line(text.substr(start, end - start), number);
@@ -257,8 +262,8 @@ bool CampaignEntry::sameBattle(const CampaignEntry& o) const {
     return false;
   for (size_t i = 0; i < exchanges.size(); ++i) {
     const CampaignExchange &a = exchanges[i], &b = o.exchanges[i];
-    if (a.distant != b.distant || a.strength != b.strength || a.percent != b.percent ||
-        a.casualties != b.casualties || a.remaining != b.remaining)
+    if (a.distant != b.distant || a.strength != b.strength || a.percent != b.percent || a.casualties != b.casualties ||
+        a.remaining != b.remaining)
       return false;
   }
   return true;

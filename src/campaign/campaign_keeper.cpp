@@ -111,8 +111,8 @@ void CampaignKeeper::takenBack(std::size_t standing) {
   settle();
 }
 
-void CampaignKeeper::settle() {
-  if (hooks_.replaying() || !trouble_.empty()) return;
+void CampaignKeeper::settle(bool evenReplaying) {
+  if ((hooks_.replaying() && !evenReplaying) || !trouble_.empty()) return;
   std::vector<std::size_t> matched;
   for (Written& w : written_) {
     if (w.withdrawn) continue;

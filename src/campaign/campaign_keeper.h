@@ -46,8 +46,9 @@ class CampaignKeeper {
   void ended(CampaignEntry entry);
   // Answers were taken back: `standing` stand.
   void takenBack(std::size_t standing);
-  // Brings the file to the battles that stand, when not replaying.
-  void settle();
+  // Brings the file to the battles that stand, when not replaying (or
+  // even then: before the recall reads the file).
+  void settle(bool evenReplaying = false);
 
   const CampaignFile& file() const { return file_; }
   // Why the campaign could not be kept, once, for stderr at the end; "" when it could.

@@ -40,10 +40,10 @@ struct Column {
 
 // The exports' columns, the battle's first.
 const std::vector<Column> kColumns = {
-    {"battle", true},     {"fought", true},      {"seed", true},        {"side1", true},       {"code1", true},
-    {"start1", false},    {"left1", false},      {"side2", true},       {"code2", true},       {"start2", false},
-    {"left2", false},     {"fell", false},       {"exchange", false},   {"kind", true},        {"strength1", false},
-    {"percent1", false},  {"casualties1", false}, {"remaining1", false}, {"strength2", false}, {"percent2", false},
+    {"battle", true},       {"fought", true},       {"seed", true},        {"side1", true},      {"code1", true},
+    {"start1", false},      {"left1", false},       {"side2", true},       {"code2", true},      {"start2", false},
+    {"left2", false},       {"fell", false},        {"exchange", false},   {"kind", true},       {"strength1", false},
+    {"percent1", false},    {"casualties1", false}, {"remaining1", false}, {"strength2", false}, {"percent2", false},
     {"casualties2", false}, {"remaining2", false},
 };
 
@@ -69,8 +69,7 @@ std::vector<std::string> rowOf(const CampaignEntry& e, size_t n) {
 }
 
 std::string csvField(const std::string& f) {
-  if (f.find_first_of(",\"\r\n") == std::string::npos && (f.empty() || (f.front() != ' ' && f.back() != ' ')))
-    return f;
+  if (f.find_first_of(",\"\r\n") == std::string::npos && (f.empty() || (f.front() != ' ' && f.back() != ' '))) return f;
   std::string out = "\"";
   for (char c : f) {
     if (c == '"') out += '"';
@@ -135,7 +134,8 @@ std::string battlesTable(const CampaignBook& book) {
   for (const CampaignEntry& e : book.battles) {
     std::string line = padded(e.fought, 16);
     for (const CampaignSide& s : e.sides)
-      line += ' ' + padded(s.name, 12) + ' ' + padded(shown(s.start), 6, true, true) + ' ' + padded(shown(s.left), 5, true, true);
+      line += ' ' + padded(s.name, 12) + ' ' + padded(shown(s.start), 6, true, true) + ' ' +
+              padded(shown(s.left), 5, true, true);
     line += ' ' + padded(std::to_string(e.exchanges.size()), 4, true, true) + ' ' + fellText(e.fell);
     out += line + '\n';
   }
@@ -175,8 +175,8 @@ std::string exportCampaign(const CampaignBook& book, ExportFormat format) {
           figures[s] = shown(x.strength[s]) + '/' + oneDecimal(x.percent[s]) + '/' + shown(x.casualties[s]) + '/' +
                        shown(x.remaining[s]);
         out += "| " + padded(e.fought.substr(0, 10), 10) + " | " + padded(sides, 18) + " | " +
-               padded(std::to_string(n + 1), 2, true, true) + " | " + padded(x.distant ? "distant" : "close", 7) + " | " +
-               padded(figures[0], 16, false, true) + " | " + padded(figures[1], 16, false, true) + " |\n";
+               padded(std::to_string(n + 1), 2, true, true) + " | " + padded(x.distant ? "distant" : "close", 7) +
+               " | " + padded(figures[0], 16, false, true) + " | " + padded(figures[1], 16, false, true) + " |\n";
       }
     }
   }

@@ -12,8 +12,7 @@ namespace {
 const char* typeWord(char c) { return c == 'C' ? "cavalry" : c == 'I' ? "infantry" : "wagons or chariots"; }
 
 std::string dayAndMonth(const std::string& fought) {
-  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (fought.size() < 10) return fought;
   const int month = std::atoi(fought.substr(5, 2).c_str()), day = std::atoi(fought.substr(8, 2).c_str());
   if (month < 1 || month > 12) return fought;
@@ -80,6 +79,7 @@ std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
 std::optional<Recalled> ForceRecall::at(std::size_t index) {
   if (next_ >= answers_.size()) {
     if (!standing_) {
+      if (beforeReading_) beforeReading_();
       standing_.emplace();
       CampaignBook book = file_.read();
       problems_ = std::move(book.problems);

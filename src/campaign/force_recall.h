@@ -1,11 +1,12 @@
 // The recall of the campaign's forces at a side's name: Up and Down step
 // through the forces still standing, the latest fought first. The campaign
-// is read at the first Up of the run, not before. Every answer the recall
+// is read at an entry's first Up, not before. Every answer the recall
 // gives is journaled, and a resume or an undo takes it from the journal,
 // never from the file as it may be now.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,14 @@ class ForceRecall : public EntryRecall {
   // that begin "recall "), in order; the note is cut to fit `width` columns.
   ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width);
 
-  void begin() override { shown_.reset(); }
+  // Each entry reads the campaign afresh at its first Up, with the battles
+  // of this run in it.
+  void begin() override {
+    shown_.reset();
+    standing_.reset();
+  }
+  // Called before the file is read: the battles ended so far go in first.
+  void beforeReading(std::function<void()> hook) { beforeReading_ = std::move(hook); }
   std::optional<Recalled> at(std::size_t index) override;
 
   // The force the entry took: the one last shown, when `name` is its name.
@@ -51,7 +59,8 @@ class ForceRecall : public EntryRecall {
   int width_;
   std::vector<std::optional<CampaignForce>> answers_;  // every answer so far, journaled or replayed
   std::size_t next_ = 0;
-  std::optional<std::vector<CampaignForce>> standing_;  // read at the first live Up
+  std::optional<std::vector<CampaignForce>> standing_;  // read at the entry's first live Up
+  std::function<void()> beforeReading_;
   std::optional<CampaignForce> shown_;
   std::vector<std::string> problems_;
 };

@@ -29,9 +29,7 @@ std::string localTime(const char* format) {
   return std::strftime(text, sizeof text, format, &local) > 0 ? text : "";
 }
 
-std::string pathOf(const Options& options) {
-  return campaignPath(options.campaign.value_or(kDefaultCampaign));
-}
+std::string pathOf(const Options& options) { return campaignPath(options.campaign.value_or(kDefaultCampaign)); }
 
 void tell(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -67,6 +65,7 @@ CampaignSetUp setUpCampaign(const Options& options, JournalWriter* journal, cons
   set.keeper = std::make_unique<CampaignKeeper>(CampaignFile(*path), journal, facts, std::move(hooks));
   set.keeper->finishOwed();
   set.recall = std::make_unique<ForceRecall>(CampaignFile(*path), journal, facts, width);
+  set.recall->beforeReading([keeper = set.keeper.get()] { keeper->settle(true); });
   return set;
 }
 
