@@ -95,7 +95,8 @@ std::vector<Point> pointsOf(const std::string& journal, size_t campaignStart) {
   for (size_t end = journal.find('\n'); end != std::string::npos; end = journal.find('\n', end + 1)) {
     const size_t lineStart = journal.rfind('\n', end - 1) == std::string::npos ? 0 : journal.rfind('\n', end - 1) + 1;
     points.push_back({end + 1, c});
-    std::optional<std::string_view> body = journal::decodeLine(std::string_view(journal).substr(lineStart, end - lineStart));
+    std::optional<std::string_view> body = journal::decodeLine(
+        std::string_view(journal).substr(lineStart, end - lineStart));
     if (!body || body->rfind("campaign ", 0) != 0) continue;
     std::optional<std::string> fact = journal::unhex(body->substr(9));
     if (!fact) continue;
@@ -231,7 +232,8 @@ TEST_F(CampaignCuts, EachBattleEndedStandsOnceWhereverTheRunIsCut) {
         {
           std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(contents);
           SteppingClock clock(23, contents.times.size());
-          BurstBackend rest(clock, {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())});
+          BurstBackend rest(clock,
+                            {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())});
           playCampaign(rest, clock, writer.get(), &contents, path);
         }
         std::filesystem::remove(cutPath);

@@ -69,8 +69,8 @@ class CampaignFileTest : public ::testing::Test {
 };
 
 TEST(CampaignFormat, EveryNameReadsBackAsWrittenAndEveryFigureToTheBit) {
-  for (const std::string name : {"Northmen", "Smith, J", " lead", "trail ", "100% sure", "tab\there", "", "%41",
-                                 "  ", "a  b"}) {
+  for (const std::string name :
+       {"Northmen", "Smith, J", " lead", "trail ", "100% sure", "tab\there", "", "%41", "  ", "a  b"}) {
     SCOPED_TRACE("name [" + name + "]");
     CampaignEntry e = battle("x-1", name, "Southmen");
     e.exchanges[0].percent[0] = 1.0f / 3.0f;
