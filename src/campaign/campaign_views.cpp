@@ -149,8 +149,8 @@ std::string exportCampaign(const CampaignBook& book, ExportFormat format) {
     out += "\r\n";
   } else if (format == ExportFormat::Markdown) {
     out +=
-        "| Date       | Sides              |  # | Kind    | Side 1 S/P/C/R   | Side 2 S/P/C/R   |\n"
-        "|------------|--------------------|---:|---------|------------------|------------------|\n";
+        "| Date       | Sides          |  # | Kind    | Side 1 S/P/C/R | Side 2 S/P/C/R |\n"
+        "|------------|----------------|---:|---------|----------------|----------------|\n";
   }
   for (const CampaignEntry& e : book.battles) {
     for (size_t n = 0; n < e.exchanges.size(); ++n) {
@@ -174,9 +174,9 @@ std::string exportCampaign(const CampaignBook& book, ExportFormat format) {
         for (int s = 0; s < 2; ++s)
           figures[s] = shown(x.strength[s]) + '/' + oneDecimal(x.percent[s]) + '/' + shown(x.casualties[s]) + '/' +
                        shown(x.remaining[s]);
-        out += "| " + padded(e.fought.substr(0, 10), 10) + " | " + padded(sides, 18) + " | " +
+        out += "| " + padded(e.fought.substr(0, 10), 10) + " | " + padded(sides, 14) + " | " +
                padded(std::to_string(n + 1), 2, true, true) + " | " + padded(x.distant ? "distant" : "close", 7) +
-               " | " + padded(figures[0], 16, false, true) + " | " + padded(figures[1], 16, false, true) + " |\n";
+               " | " + padded(figures[0], 14, false, true) + " | " + padded(figures[1], 14, false, true) + " |\n";
       }
     }
   }

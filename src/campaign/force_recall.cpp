@@ -95,7 +95,13 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
   if (!answer) return std::nullopt;
   shown_ = answer;
   std::string note = noteOf(*answer);
-  if (note.size() > static_cast<size_t>(width_ - 1)) note.resize(static_cast<size_t>(width_ - 1));
+  // Short of the last column: "last fought" becomes "fought", then the cut is marked.
+  const size_t room = static_cast<size_t>(width_ - 1);
+  if (note.size() > room) {
+    const size_t last = note.find("; last fought ");
+    if (last != std::string::npos) note.erase(last + 2, 5);
+  }
+  if (note.size() > room) note = note.substr(0, room - 1) + '~';
   return Recalled{answer->name, note};
 }
 
