@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "battle_script.h"
+#include "campaign_bench.h"
 #include "cut_off_journal.h"
 #include "pty_session.h"
 #include "scratch_folder.h"
@@ -97,6 +98,11 @@ constexpr double kUndoneResumeRatio = 2;
 // times, to within the spread of the measure.
 constexpr double kViewedRatio = 1.1;
 constexpr double kListLimitMs = 100;
+// The campaign: start-up with one of 10,000 battles against one without,
+// Up at a side's name, and its listings and export.
+constexpr int kCampaignBattles = 10000, kCampaignForces = 1000;
+constexpr double kCampaignStartRatio = 1.1;
+constexpr double kRecallLimitMs = 10, kCampaignListLimitMs = 100, kCampaignExportLimitMs = 300;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
@@ -166,6 +172,40 @@ double tarnwickStartup(const Settings& s, Journal journal, const std::set<std::s
   for (const std::string& name : filesIn(journalFolder))
     if (!keptJournals.count(name)) std::filesystem::remove(journalFolder + "/" + name);
   return millisecondsBetween(session.started(), drawn);
+}
+
+// Exec to the title with `campaign` as the run's campaign.
+double campaignStartup(const Settings& s, const std::string& campaign, const std::set<std::string>& keptJournals) {
+  std::vector<std::string> command = tarnwickCommand(s, Journal::On);
+  command.insert(command.end(), {"--campaign", campaign});
+  PtySession session(command, s.term, directory);
+  Clock::time_point drawn = session.waitUntil(titleDrawn, kEndLimit, "the title");
+  kill(session.pid(), SIGTERM);
+  expectStatus(session.finish(kEndLimit), 128 + SIGTERM, "tarnwick after SIGTERM");
+  for (const std::string& name : filesIn(journalFolder))
+    if (!keptJournals.count(name)) std::filesystem::remove(journalFolder + "/" + name);
+  return millisecondsBetween(session.started(), drawn);
+}
+
+// Up at the first name, from its sending to the note of the force it
+// recalls on the screen.
+double recallAnswered(const Settings& s, const std::string& campaign) {
+  std::vector<std::string> command = tarnwickCommand(s, Journal::Off);
+  command.insert(command.end(), {"--campaign", campaign});
+  PtySession session(command, s.term, directory);
+  reachFirstName(session, false);
+  Clock::time_point sent = Clock::now();
+  session.send("\x1bOA");  // Up, as the terminal's keypad sends it
+  Clock::time_point shown = session.waitUntil(
+      [](const TerminalModel& screen) {
+        for (int r = 1; r <= 24; ++r)
+          if (screen.rowText(r).find(" left; ") != std::string::npos) return true;
+        return false;
+      },
+      kEndLimit, "the recalled force's note");
+  session.send("\x03");
+  expectStatus(session.finish(kEndLimit), 130, "tarnwick after Ctrl-C");
+  return millisecondsBetween(sent, shown);
 }
 
 // Exec to its one line; then a key ends it.
@@ -606,6 +646,23 @@ int run(int argc, char** argv) {
     plainListTimes.push_back(tarnwickList(s, recordFolder));
   }
 
+  // The campaign's rows: start-ups with and without it taken in turns.
+  const std::string bigCampaign = "bench-10000-battles", noCampaign = "bench-empty";
+  writeCampaign(journalFolder + "/tarnwick/" + bigCampaign + ".campaign", kCampaignBattles, kCampaignForces);
+  std::vector<double> bigStart, emptyStart, recallTimes, forcesTimes, battlesTimes, exportTimes;
+  campaignStartup(s, bigCampaign, keptJournals);
+  for (int i = 0; i < s.startRuns; ++i) {
+    bigStart.push_back(campaignStartup(s, bigCampaign, keptJournals));
+    emptyStart.push_back(campaignStartup(s, noCampaign, keptJournals));
+  }
+  recallAnswered(s, bigCampaign);
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    recallTimes.push_back(recallAnswered(s, bigCampaign));
+    forcesTimes.push_back(millisecondsToRun({s.program, "--forces", "--campaign", bigCampaign}));
+    battlesTimes.push_back(millisecondsToRun({s.program, "--battles", "--campaign", bigCampaign}));
+    exportTimes.push_back(millisecondsToRun({s.program, "--export", "csv", "--campaign", bigCampaign}));
+  }
+
   Spread onStartup = spreadOf(onStart), offStartup = spreadOf(offStart), startFloor = spreadOf(floorStart),
          startCxx = spreadOf(cxxStart);
   Spread by = spreadOf(bytes), ce = spreadOf(cells), wr = spreadOf(written);
@@ -650,6 +707,15 @@ int run(int argc, char** argv) {
       withSpread(notUndoneResume, 1) + " no undos", pairedRatio(undoneResumeTimes, notUndoneResumeTimes),
       kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
+  const Spread big = spreadOf(bigStart), empty = spreadOf(emptyStart), recall = spreadOf(recallTimes),
+               forces = spreadOf(forcesTimes), battles = spreadOf(battlesTimes), exported = spreadOf(exportTimes);
+  row("start-up, campaign of 10,000 battles (ms)", withSpread(big, 2), withSpread(empty, 2) + " none",
+      big.median / empty.median, kCampaignStartRatio);
+  limitRow("Up at a side's name, that campaign (ms)", withSpread(recall, 2), recall.median, kRecallLimitMs,
+           "< 10 ms");
+  limitRow("--forces of it (ms)", withSpread(forces, 1), forces.median, kCampaignListLimitMs, "< 100 ms");
+  limitRow("--battles of it (ms)", withSpread(battles, 1), battles.median, kCampaignListLimitMs, "< 100 ms");
+  limitRow("--export csv of it (ms)", withSpread(exported, 1), exported.median, kCampaignExportLimitMs, "< 300 ms");
   Spread viewedResume = spreadOf(viewedResumeTimes), unviewedResume = spreadOf(unviewedResumeTimes);
   Spread recordUndo = spreadOf(recordUndoTimes), recordRedo = spreadOf(recordRedoTimes);
   Spread viewedUndo = spreadOf(viewedUndoTimes), viewedRedo = spreadOf(viewedRedoTimes);

@@ -98,9 +98,9 @@ std::string jsonString(const std::string& s) {
 }
 
 // The screen's "-.5" and ".5" as JSON writes them.
-std::string jsonNumber(std::string n) {
-  if (n.rfind("-.", 0) == 0) n.insert(1, "0");
-  if (!n.empty() && n[0] == '.') n.insert(0, "0");
+std::string jsonNumber(const std::string& n) {
+  if (n.rfind("-.", 0) == 0) return "-0" + n.substr(1);
+  if (!n.empty() && n[0] == '.') return "0" + n;
   return n;
 }
 
@@ -156,7 +156,10 @@ std::string exportCampaign(const CampaignBook& book, ExportFormat format) {
     for (size_t n = 0; n < e.exchanges.size(); ++n) {
       const std::vector<std::string> row = rowOf(e, n);
       if (format == ExportFormat::Csv) {
-        for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + csvField(row[i]);
+        for (size_t i = 0; i < row.size(); ++i) {
+          if (i > 0) out += ',';
+          out += csvField(row[i]);
+        }
         out += "\r\n";
       } else if (format == ExportFormat::JsonLines) {
         out += '{';

@@ -78,7 +78,9 @@ void expectConsistent(const CampaignEntry& e) {
       EXPECT_EQ(e.exchanges[i].strength[s], e.exchanges[i - 1].remaining[s]);
     EXPECT_EQ(e.exchanges.back().remaining[s], e.sides[s].left);
   }
-  if (e.fell != 0) EXPECT_EQ(e.sides[e.fell - 1].left, 0);
+  if (e.fell != 0) {
+    EXPECT_EQ(e.sides[e.fell - 1].left, 0);
+  }
 }
 
 // Where the program stood after each journal line and each campaign line:
