@@ -106,6 +106,7 @@ constexpr double kRecallLimitMs = 10, kCampaignListLimitMs = 100, kCampaignExpor
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
+std::string dataFolder;     // XDG_DATA_HOME of every run: its campaigns
 
 enum class Journal { On, Off };
 
@@ -183,7 +184,8 @@ double campaignStartup(const Settings& s, const std::string& campaign, const std
   kill(session.pid(), SIGTERM);
   expectStatus(session.finish(kEndLimit), 128 + SIGTERM, "tarnwick after SIGTERM");
   for (const std::string& name : filesIn(journalFolder))
-    if (!keptJournals.count(name)) std::filesystem::remove(journalFolder + "/" + name);
+    if (!keptJournals.count(name) && std::filesystem::is_regular_file(journalFolder + "/" + name))
+      std::filesystem::remove(journalFolder + "/" + name);
   return millisecondsBetween(session.started(), drawn);
 }
 
@@ -523,7 +525,9 @@ int run(int argc, char** argv) {
   // would still journal here, never in the user's state folder.
   setenv("XDG_STATE_HOME", journalFolder.c_str(), 1);
   // Nor any campaign in the user's data folder.
-  setenv("XDG_DATA_HOME", journalFolder.c_str(), 1);
+  ScratchFolder data("tarnwick-bench-data");
+  dataFolder = data.path();
+  setenv("XDG_DATA_HOME", dataFolder.c_str(), 1);
 
   const Clock::time_point benchStarted = Clock::now();
   std::printf("tarnwick benchmark: %s --time %s, 80x24 pseudo-terminal, TERM=%s\n", shownPath(s.program).c_str(),
@@ -648,7 +652,7 @@ int run(int argc, char** argv) {
 
   // The campaign's rows: start-ups with and without it taken in turns.
   const std::string bigCampaign = "bench-10000-battles", noCampaign = "bench-empty";
-  writeCampaign(journalFolder + "/tarnwick/" + bigCampaign + ".campaign", kCampaignBattles, kCampaignForces);
+  writeCampaign(dataFolder + "/tarnwick/" + bigCampaign + ".campaign", kCampaignBattles, kCampaignForces);
   std::vector<double> bigStart, emptyStart, recallTimes, forcesTimes, battlesTimes, exportTimes;
   campaignStartup(s, bigCampaign, keptJournals);
   for (int i = 0; i < s.startRuns; ++i) {
