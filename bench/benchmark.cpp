@@ -715,8 +715,7 @@ int run(int argc, char** argv) {
                forces = spreadOf(forcesTimes), battles = spreadOf(battlesTimes), exported = spreadOf(exportTimes);
   row("start-up, campaign of 10,000 battles (ms)", withSpread(big, 2), withSpread(empty, 2) + " none",
       big.median / empty.median, kCampaignStartRatio);
-  limitRow("Up at a side's name, that campaign (ms)", withSpread(recall, 2), recall.median, kRecallLimitMs,
-           "< 10 ms");
+  limitRow("Up at a side's name, that campaign (ms)", withSpread(recall, 2), recall.median, kRecallLimitMs, "< 10 ms");
   limitRow("--forces of it (ms)", withSpread(forces, 1), forces.median, kCampaignListLimitMs, "< 100 ms");
   limitRow("--battles of it (ms)", withSpread(battles, 1), battles.median, kCampaignListLimitMs, "< 100 ms");
   limitRow("--export csv of it (ms)", withSpread(exported, 1), exported.median, kCampaignExportLimitMs, "< 300 ms");

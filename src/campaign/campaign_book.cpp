@@ -18,11 +18,11 @@ using campaign::parseReal;
 // Splits on single blanks; the last of `most` fields holds the rest.
 size_t split(std::string_view line, std::string_view* out, size_t most) {
   size_t n = 0, start = 0;
-  while (n + 1 < most) {
-    const size_t blank = line.find(' ', start);
-    if (blank == std::string_view::npos) break;
-    out[n++] = line.substr(start, blank - start);
-    start = blank + 1;
+  const char* data = line.data();
+  for (size_t i = 0; i < line.size() && n + 1 < most; ++i) {
+    if (data[i] != ' ') continue;
+    out[n++] = line.substr(start, i - start);
+    start = i + 1;
   }
   out[n++] = line.substr(start);
   return n;
@@ -61,22 +61,32 @@ struct Partial {
 
 class Reader {
  public:
-  Reader(const std::string& file, CampaignBook& book) : file_(file), book_(book) {}
+  Reader(const std::string& file, CampaignBook& book, bool exchanges, size_t battles)
+      : file_(file), book_(book), exchanges_(exchanges) {
+    partials_.reserve(battles);
+  }
 
   void line(std::string_view text, size_t number) {
     number_ = number;
     if (text.empty()) return;
     std::string_view f[13];
-    const size_t n = split(text, f, 13);
+    // Without the exchanges' figures, their lines are read only as far as their number.
+    const bool figures = exchanges_ || text.rfind("exchange ", 0) != 0;
+    const size_t n = split(text, f, figures ? 13 : 4);
     const std::string_view type = f[0];
     if (type == campaign::kMagic) return header(n == 2 ? parseCount(f[1]) : std::nullopt);
     if (n < 2 || f[1].empty()) return problem("does not read as a campaign line");
     if (type == "withdrawn") {
       if (n != 2) return problem("does not read as a withdrawn line");
-      withdrawn_.insert(std::string(f[1]));
+      withdrawn_.insert(f[1]);
       return;
     }
-    Partial& p = partials_[std::string(f[1])];
+    // A battle's lines mostly come together: the last one looked up is kept.
+    if (last_ == nullptr || f[1] != lastId_) {
+      last_ = &partials_[f[1]];
+      lastId_ = f[1];
+    }
+    Partial& p = *last_;
     if (p.entry.id.empty()) p.entry.id = std::string(f[1]);
     if (type == "battle") return battle(p, f, n);
     if (type == "side") {
@@ -96,7 +106,7 @@ class Reader {
       bool whole = p.hasBattle && p.hasSide[0] && p.hasSide[1];
       for (bool has : p.hasExchange) whole = whole && has;
       if (!whole) {
-        book_.problems.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + id +
+        book_.problems.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + std::string(id) +
                                  " is missing some of its lines; it is left out");
         continue;
       }
@@ -137,7 +147,7 @@ class Reader {
     p.entry.seed = std::string(f[4]);
     p.declared = *count;
     p.hasExchange.resize(static_cast<size_t>(*count), false);
-    p.entry.exchanges.resize(static_cast<size_t>(*count));
+    if (exchanges_) p.entry.exchanges.resize(static_cast<size_t>(*count));
   }
 
   void side(Partial& p, const std::string_view* f, size_t n) {
@@ -153,12 +163,13 @@ class Reader {
   }
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
-    std::optional<int> number = n == 12 ? parseCount(f[2]) : std::nullopt;
-    if (!number || *number < 1 || (f[3] != "open" && f[3] != "close"))
+    std::optional<int> number = n == 12 || (!exchanges_ && n == 4) ? parseCount(f[2]) : std::nullopt;
+    const std::string_view kind = f[3].substr(0, f[3].find(' '));
+    if (!number || *number < 1 || (kind != "open" && kind != "close"))
       return problem("does not read as an exchange line");
     CampaignExchange x;
-    x.distant = f[3] == "open";
-    for (int s = 0; s < 2; ++s) {
+    x.distant = kind == "open";
+    for (int s = 0; s < 2 && exchanges_; ++s) {
       std::array<float*, 4> into{&x.strength[s], &x.percent[s], &x.casualties[s], &x.remaining[s]};
       for (int k = 0; k < 4; ++k) {
         std::optional<float> v = parseReal(f[4 + 4 * s + k]);
@@ -171,11 +182,11 @@ class Reader {
     if (at >= p.hasExchange.size()) {
       if (p.hasBattle) return problem("numbers an exchange beyond those of battle " + p.entry.id);
       p.hasExchange.resize(at + 1, false);
-      p.entry.exchanges.resize(at + 1);
+      if (exchanges_) p.entry.exchanges.resize(at + 1);
     }
     if (p.hasExchange[at]) return problem("repeats an exchange line of " + p.entry.id);
     p.hasExchange[at] = true;
-    p.entry.exchanges[at] = x;
+    if (exchanges_) p.entry.exchanges[at] = x;
   }
 
   void end(Partial& p, const std::string_view* f, size_t n) {
@@ -188,16 +199,20 @@ class Reader {
 
   const std::string& file_;
   CampaignBook& book_;
+  const bool exchanges_;  // their figures read, or only that they are there
   size_t number_ = 0;
-  std::unordered_map<std::string, Partial> partials_;
-  std::unordered_set<std::string> withdrawn_;
+  // Keyed by views into the text, which outlives the reading.
+  std::unordered_map<std::string_view, Partial> partials_;
+  std::unordered_set<std::string_view> withdrawn_;
+  Partial* last_ = nullptr;  // the map's nodes stay where they are
+  std::string_view lastId_;
 };
 
 }  // namespace
 
-CampaignBook readCampaign(std::string_view text, const std::string& file) {
+CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges) {
   CampaignBook book;
-  Reader reader(file, book);
+  Reader reader(file, book, exchanges, text.size() / 256);
   size_t number = 0, start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

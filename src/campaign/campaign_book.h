@@ -18,8 +18,10 @@ struct CampaignBook {
   bool newer = false;                 // a format newer than this program reads: nothing in it was read
 };
 
-// Reads the text of a campaign file named `file` (for the problems).
-CampaignBook readCampaign(std::string_view text, const std::string& file);
+// Reads the text of a campaign file named `file` (for the problems). Without
+// `exchanges` the figures of the exchanges are not read (they are left 0),
+// only that each battle has its own: all the forces need.
+CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges = true);
 
 // A force of the campaign, known by its name: as its latest battle left it.
 struct CampaignForce {

@@ -1,6 +1,7 @@
 #include "campaign/campaign_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ std::string CampaignFile::text(std::string& trouble) const {
     return "";
   }
   std::string out;
-  out.resize(static_cast<size_t>(st.st_size));
+  // A byte more than its size, so that the read that finds its end needs no more room.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   for (;;) {
     if (got == out.size()) out.resize(out.size() * 2 + 4096);
@@ -69,10 +71,22 @@ std::string CampaignFile::text(std::string& trouble) const {
   return out;
 }
 
-CampaignBook CampaignFile::read() const {
+CampaignBook CampaignFile::read(bool exchanges) const {
+  // Mapped, not copied: a campaign of ten thousand battles is read at an Up.
+  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat st {};
+  if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    if (mapped != MAP_FAILED) {
+      CampaignBook book = readCampaign(std::string_view(static_cast<const char*>(mapped), size), path_, exchanges);
+      ::munmap(mapped, size);
+      return book;
+    }
+  }
   std::string trouble;
   const std::string all = text(trouble);
-  CampaignBook book = readCampaign(all, path_);
+  CampaignBook book = readCampaign(all, path_, exchanges);
   if (!trouble.empty()) book.problems.insert(book.problems.begin(), trouble);
   return book;
 }

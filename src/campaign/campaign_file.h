@@ -21,8 +21,9 @@ class CampaignFile {
   // The whole file; "" for a missing one. `trouble` says why it cannot be
   // read ("PATH: cannot be read: ...").
   std::string text(std::string& trouble) const;
-  // The file read; a file that cannot be read is a problem of the book.
-  CampaignBook read() const;
+  // The file read (see readCampaign); a file that cannot be read is a
+  // problem of the book.
+  CampaignBook read(bool exchanges = true) const;
   // The lines of the file about battle `id`, in order, each with its "\n".
   std::vector<std::string> linesOf(const std::string& id, std::string& trouble) const;
 

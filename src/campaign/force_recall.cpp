@@ -81,7 +81,7 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
     if (!standing_) {
       if (beforeReading_) beforeReading_();
       standing_.emplace();
-      CampaignBook book = file_.read();
+      CampaignBook book = file_.read(false);
       problems_ = std::move(book.problems);
       for (CampaignForce& f : campaignForces(book))
         if (!f.fallen) standing_->push_back(std::move(f));

@@ -84,7 +84,7 @@ int showCampaign(ParsedCommandLine::Action action, const Options& options) {
     tell("tarnwick: no campaign folder: neither XDG_DATA_HOME nor HOME is an absolute path");
     return 1;
   }
-  const CampaignBook book = CampaignFile(path).read();
+  const CampaignBook book = CampaignFile(path).read(action != ParsedCommandLine::Action::Forces);
   for (const std::string& problem : book.problems) tell("tarnwick: campaign " + problem);
   if (book.newer) {
     tell("tarnwick: campaign " + path + ": is of a newer format (version " + std::to_string(book.version) +
