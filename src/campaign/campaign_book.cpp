@@ -69,10 +69,10 @@ class Reader {
   void line(std::string_view text, size_t number) {
     number_ = number;
     if (text.empty()) return;
+    // Without the exchanges, their lines are passed over unread.
+    if (!exchanges_ && text.rfind("exchange ", 0) == 0) return;
     std::string_view f[13];
-    // Without the exchanges' figures, their lines are read only as far as their number.
-    const bool figures = exchanges_ || text.rfind("exchange ", 0) != 0;
-    const size_t n = split(text, f, figures ? 13 : 4);
+    const size_t n = split(text, f, 13);
     const std::string_view type = f[0];
     if (type == campaign::kMagic) return header(n == 2 ? parseCount(f[1]) : std::nullopt);
     if (n < 2 || f[1].empty()) return problem("does not read as a campaign line");
@@ -100,18 +100,19 @@ class Reader {
   }
 
   void finish() {
-    std::map<size_t, CampaignEntry*> ended;  // by the line of their end
+    std::vector<std::pair<size_t, CampaignEntry*>> ended;  // by the line of their end
     for (auto& [id, p] : partials_) {
       if (!p.ended || withdrawn_.count(id) != 0) continue;
       bool whole = p.hasBattle && p.hasSide[0] && p.hasSide[1];
-      for (bool has : p.hasExchange) whole = whole && has;
+      for (bool has : p.hasExchange) whole = whole && (has || !exchanges_);
       if (!whole) {
         book_.problems.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + std::string(id) +
                                  " is missing some of its lines; it is left out");
         continue;
       }
-      ended[p.endLine] = &p.entry;
+      ended.emplace_back(p.endLine, &p.entry);
     }
+    std::sort(ended.begin(), ended.end());
     book_.battles.reserve(ended.size());
     for (auto& [line, entry] : ended) book_.battles.push_back(std::move(*entry));
   }
@@ -146,8 +147,10 @@ class Reader {
     p.entry.fought = std::string(f[2]) + ' ' + std::string(f[3]);
     p.entry.seed = std::string(f[4]);
     p.declared = *count;
-    p.hasExchange.resize(static_cast<size_t>(*count), false);
-    if (exchanges_) p.entry.exchanges.resize(static_cast<size_t>(*count));
+    if (exchanges_) {
+      p.hasExchange.resize(static_cast<size_t>(*count), false);
+      p.entry.exchanges.resize(static_cast<size_t>(*count));
+    }
   }
 
   void side(Partial& p, const std::string_view* f, size_t n) {
@@ -163,7 +166,7 @@ class Reader {
   }
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
-    std::optional<int> number = n == 12 || (!exchanges_ && n == 4) ? parseCount(f[2]) : std::nullopt;
+    std::optional<int> number = n == 12 ? parseCount(f[2]) : std::nullopt;
     const std::string_view kind = f[3].substr(0, f[3].find(' '));
     if (!number || *number < 1 || (kind != "open" && kind != "close"))
       return problem("does not read as an exchange line");

@@ -19,8 +19,9 @@ struct CampaignBook {
 };
 
 // Reads the text of a campaign file named `file` (for the problems). Without
-// `exchanges` the figures of the exchanges are not read (they are left 0),
-// only that each battle has its own: all the forces need.
+// `exchanges` the exchange lines are passed over (a battle then has none,
+// and one short of some of its exchange lines still stands): all the
+// forces need.
 CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges = true);
 
 // A force of the campaign, known by its name: as its latest battle left it.

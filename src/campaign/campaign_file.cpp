@@ -77,7 +77,7 @@ CampaignBook CampaignFile::read(bool exchanges) const {
   struct stat st {};
   if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     const size_t size = static_cast<size_t>(st.st_size);
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (mapped != MAP_FAILED) {
       CampaignBook book = readCampaign(std::string_view(static_cast<const char*>(mapped), size), path_, exchanges);
       ::munmap(mapped, size);

@@ -82,6 +82,7 @@ bool CampaignKeeper::appendMissing(const std::string& id, const std::vector<std:
     }
   }
   if (missing.empty()) return true;
+  ++writes_;
   const std::string why = file_.append(missing);
   return why.empty() || failedWith(why);
 }
@@ -138,6 +139,7 @@ void CampaignKeeper::write(std::size_t answers, const CampaignEntry& entry) {
   w.lines = campaign::entryLines(w.entry);
   journal(entryFact(answers, w.lines));
   written_.push_back(w);
+  ++writes_;
   const std::string why = file_.append(w.lines);
   if (!why.empty()) {
     failedWith(why);
@@ -150,6 +152,7 @@ void CampaignKeeper::write(std::size_t answers, const CampaignEntry& entry) {
 void CampaignKeeper::withdraw(Written& w) {
   journal(markFact("withdraw", w.entry.id));
   w.withdrawn = true;
+  ++writes_;
   const std::string why = file_.append({campaign::withdrawalLine(w.entry.id)});
   if (!why.empty()) {
     failedWith(why);

@@ -51,6 +51,8 @@ class CampaignKeeper {
   void settle(bool evenReplaying = false);
 
   const CampaignFile& file() const { return file_; }
+  // How often it has written to the file (or tried to).
+  std::size_t writes() const { return writes_; }
   // Why the campaign could not be kept, once, for stderr at the end; "" when it could.
   const std::string& trouble() const { return trouble_; }
 
@@ -80,6 +82,7 @@ class CampaignKeeper {
   std::vector<Written> written_;
   std::map<std::size_t, CampaignEntry> standing_;  // by the answers that ended them
   std::size_t made_ = 0;                           // ids made in this run
+  std::size_t writes_ = 0;
   std::string trouble_;
 };
 

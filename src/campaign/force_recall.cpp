@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "campaign/campaign_format.h"
+#include "campaign/campaign_keeper.h"
 #include "journal/journal_writer.h"
 
 namespace tarnwick {
@@ -30,6 +31,11 @@ ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<
     : file_(std::move(file)), journal_(journal), width_(width) {
   for (const std::string& fact : facts)
     if (isFact(fact)) answers_.push_back(forceOf(fact));
+}
+
+void ForceRecall::keepWith(CampaignKeeper* keeper) {
+  keeper_ = keeper;
+  readAhead();
 }
 
 std::string ForceRecall::noteOf(const CampaignForce& f) {
@@ -79,12 +85,17 @@ std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
 std::optional<Recalled> ForceRecall::at(std::size_t index) {
   if (next_ >= answers_.size()) {
     if (!standing_) {
-      if (beforeReading_) beforeReading_();
-      standing_.emplace();
-      CampaignBook book = file_.read(false);
-      problems_ = std::move(book.problems);
-      for (CampaignForce& f : campaignForces(book))
-        if (!f.fallen) standing_->push_back(std::move(f));
+      if (keeper_ != nullptr) keeper_->settle(true);
+      if (early_.valid()) {
+        book_ = early_.get();
+        bookAt_ = earlyAt_;
+      }
+      if (!book_ || bookAt_ != writes()) {
+        book_ = readingOf(file_);
+        bookAt_ = writes();
+      }
+      problems_ = book_->problems;
+      standing_ = book_->standing;
     }
     std::optional<CampaignForce> answer;
     if (index < standing_->size()) answer = (*standing_)[index];
@@ -104,6 +115,29 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
   if (note.size() > room) note = note.substr(0, room - 1) + '~';
   return Recalled{answer->name, note};
 }
+
+ForceRecall::Reading ForceRecall::readingOf(const CampaignFile& file) {
+  CampaignBook book = file.read(false);
+  Reading r;
+  r.problems = std::move(book.problems);
+  for (CampaignForce& f : campaignForces(book))
+    if (!f.fallen) r.standing.push_back(std::move(f));
+  return r;
+}
+
+void ForceRecall::begin() {
+  shown_.reset();
+  standing_.reset();
+  readAhead();
+}
+
+void ForceRecall::readAhead() {
+  if (early_.valid() || (book_ && bookAt_ == writes())) return;
+  earlyAt_ = writes();
+  early_ = std::async(std::launch::async, [file = file_] { return readingOf(file); });
+}
+
+std::size_t ForceRecall::writes() const { return keeper_ != nullptr ? keeper_->writes() : 0; }
 
 std::optional<CampaignForce> ForceRecall::chosen(const std::string& name) const {
   if (shown_ && shown_->name == name) return shown_;

@@ -1,12 +1,12 @@
 // The recall of the campaign's forces at a side's name: Up and Down step
 // through the forces still standing, the latest fought first. The campaign
-// is read at an entry's first Up, not before. Every answer the recall
+// is read as an entry begins, aside, and only used at its first Up. Every answer the recall
 // gives is journaled, and a resume or an undo takes it from the journal,
 // never from the file as it may be now.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 
 namespace tarnwick {
 
+class CampaignKeeper;
 class JournalWriter;
 
 class ForceRecall : public EntryRecall {
@@ -26,13 +27,13 @@ class ForceRecall : public EntryRecall {
   ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width);
 
   // Each entry reads the campaign afresh at its first Up, with the battles
-  // of this run in it.
-  void begin() override {
-    shown_.reset();
-    standing_.reset();
-  }
-  // Called before the file is read: the battles ended so far go in first.
-  void beforeReading(std::function<void()> hook) { beforeReading_ = std::move(hook); }
+  // of this run in it. The reading is done aside, from the start and again
+  // as an entry begins after the keeper has written to the campaign, so that
+  // an Up finds it done.
+  void begin() override;
+  // The keeper whose battles go in before the file is read; the reading
+  // aside starts here.
+  void keepWith(CampaignKeeper* keeper);
   std::optional<Recalled> at(std::size_t index) override;
 
   // The force the entry took: the one last shown, when `name` is its name.
@@ -59,8 +60,22 @@ class ForceRecall : public EntryRecall {
   int width_;
   std::vector<std::optional<CampaignForce>> answers_;  // every answer so far, journaled or replayed
   std::size_t next_ = 0;
-  std::optional<std::vector<CampaignForce>> standing_;  // read at the entry's first live Up
-  std::function<void()> beforeReading_;
+  std::size_t writes() const;
+  // Starts reading the campaign aside, unless what was read still holds.
+  void readAhead();
+
+  std::optional<std::vector<CampaignForce>> standing_;  // of the entry, at its first live Up
+  CampaignKeeper* keeper_ = nullptr;
+  // The campaign as last read: its standing forces and its problems.
+  struct Reading {
+    std::vector<CampaignForce> standing;
+    std::vector<std::string> problems;
+  };
+  static Reading readingOf(const CampaignFile& file);
+  std::optional<Reading> book_;
+  std::size_t bookAt_ = 0;      // the keeper's writes then
+  std::future<Reading> early_;  // a reading under way, aside
+  std::size_t earlyAt_ = 0;
   std::optional<CampaignForce> shown_;
   std::vector<std::string> problems_;
 };

@@ -65,7 +65,7 @@ CampaignSetUp setUpCampaign(const Options& options, JournalWriter* journal, cons
   set.keeper = std::make_unique<CampaignKeeper>(CampaignFile(*path), journal, facts, std::move(hooks));
   set.keeper->finishOwed();
   set.recall = std::make_unique<ForceRecall>(CampaignFile(*path), journal, facts, width);
-  set.recall->beforeReading([keeper = set.keeper.get()] { keeper->settle(true); });
+  set.recall->keepWith(set.keeper.get());
   return set;
 }
 

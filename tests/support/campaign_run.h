@@ -159,7 +159,7 @@ inline CampaignOutcome playCampaign(TerminalBackend& backend, SteppingClock& clo
   CampaignKeeper keeper(CampaignFile(path), writer, facts, hooks);
   keeper.finishOwed();
   ForceRecall recall(CampaignFile(path), writer, facts, 80);
-  recall.beforeReading([&] { keeper.settle(true); });
+  recall.keepWith(&keeper);
   UndoableBattle battle(undoable, journaledClock, record);
   battle.setCampaign(&keeper, &recall);
   CampaignOutcome run;
