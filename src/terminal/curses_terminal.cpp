@@ -138,6 +138,8 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
     // whenever it comes, and a terminal that never answers gets the reset.
     writeToTerminal(kAskCaretShape);
     decoder_->expectReply();
+    answerOwed_ = true;
+    askedAt_ = clock_.now();
   }
 }
 
@@ -145,6 +147,9 @@ CursesTerminal::~CursesTerminal() { restore(); }
 
 void CursesTerminal::restore() {
   if (!active_) return;
+  // Still raw: an answer that came once the modes are given back would be
+  // echoed, and left for the shell to run.
+  readBackAnswer(false);
   active_ = false;
   curs_set(1);
   endwin();
@@ -178,7 +183,30 @@ void CursesTerminal::giveBackSettings() {
 }
 
 void CursesTerminal::noteReply(const TerminalReply& reply) {
+  answerOwed_ = false;  // the one request there is
   if (std::optional<int> shape = reply.whole ? caretShapeIn(reply.body) : std::nullopt) ownCaretShape_ = shape;
+}
+
+// A byte at a time, so that nothing typed after the answer is taken from
+// whoever reads the terminal next. A terminal that has gone ends it.
+void CursesTerminal::readBackAnswer(bool keepKeys) {
+  while (answerOwed_) {
+    pollfd fd = {inFd_, POLLIN, 0};
+    int n = poll(&fd, 1, clock_.millisecondsUntil(askedAt_ + kAnswerWait));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (fd.revents & POLLIN) == 0) return;
+    char byte;
+    ssize_t got = read(inFd_, &byte, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    decoder_->feed(std::string_view(&byte, 1), clock_.now());
+    if (keepKeys) {
+      collectKeys();
+    } else {
+      while (decoder_->hasKey()) decoder_->takeKey();
+      while (decoder_->hasReply()) noteReply(decoder_->takeReply());
+    }
+  }
 }
 
 void CursesTerminal::show(const Screen& screen, Caret caret) {
@@ -290,6 +318,7 @@ void CursesTerminal::handleResize() {
 }
 
 void CursesTerminal::stopUntilContinued() {
+  readBackAnswer(true);  // as in restore(): the shell reads the input meanwhile
   endwin();
   giveBackSettings();  // after endwin, as in restore()
   signals_->stopAsAsked();

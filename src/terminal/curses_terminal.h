@@ -50,9 +50,14 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void takeWhileWaiting() override;
 
   // Gives the terminal back as it was (modes, caret and its shape, Alt,
-  // normal screen) and puts the signal handlers back. Safe to call more
-  // than once.
+  // normal screen) and puts the signal handlers back, with no answer of the
+  // terminal's left in its input. Safe to call more than once.
   void restore();
+
+  // How long after its request an answer the terminal still owes is waited
+  // for when the terminal is given back. A terminal that never answers
+  // costs this only to a run that ends sooner.
+  static constexpr double kAnswerWait = 1.0;
 
  private:
   // The next decoded key, or nullopt when none is pending. Acts on signals
@@ -70,6 +75,10 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void takeOverSettings();
   void giveBackSettings();
   void noteReply(const TerminalReply& reply);
+  // Reads the input until the answer asked for has come, or kAnswerWait
+  // after the request; keys read on the way are kept when `keepKeys`,
+  // else dropped.
+  void readBackAnswer(bool keepKeys);
   void draw();
   void setCaret(Caret caret);
   // Sends the shape for want 1 (underline) or 2 (block).
@@ -104,6 +113,8 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // The shape the terminal said its caret had when asked at the start,
   // given back instead of the reset.
   std::optional<int> ownCaretShape_;
+  bool answerOwed_ = false;  // the shape was asked for and its answer has not come
+  double askedAt_ = 0;
   // An xterm (or kin), whose Alt-sends-Esc mode is set while the program runs.
   bool altSendsEsc_ = false;
 };

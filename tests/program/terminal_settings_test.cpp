@@ -1,6 +1,8 @@
 // The program on a pseudo-terminal that plays the terminal: the caret's
 // shape and xterm's Alt mode are taken over at the start and given back as
-// they were on every way out, and while the program is stopped.
+// they were on every way out, and while the program is stopped; and the
+// terminal's answer to the program's request is never left in its input
+// for the shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -52,6 +54,9 @@ class ProgramOnPty {
     ws.ws_col = 80;
     ioctl(master_, TIOCSWINSZ, &ws);
     std::string slave = ptsname(master_);
+    // Held open, so that what is left in the terminal's input outlives the
+    // program, as it does for the shell after it.
+    slave_ = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 
     // Everything the children need is made before the fork.
     std::vector<std::string> words = {bin};
@@ -113,6 +118,7 @@ class ProgramOnPty {
       waitpid(parent_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
   }
 
   void send(const std::string& bytes) {
@@ -165,6 +171,35 @@ class ProgramOnPty {
     return tcgetattr(master_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
   }
 
+  // Until the terminal is out of raw mode; false when it stays in it.
+  bool waitGivenBack() {
+    if (!started()) return false;
+    for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
+      if (!raw()) return true;
+      readOutput(10);
+    }
+    return false;
+  }
+
+  // What the program left in the terminal's input, as the next program
+  // reading it (the shell) would find it; call once it has ended.
+  std::string pendingInput() {
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0) {
+      ADD_FAILURE() << "no terminal to read";
+      return "";
+    }
+    // A line begun is readable too, not only whole lines.
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &t);
+    std::string pending;
+    char buf[256];
+    for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;) pending.append(buf, static_cast<size_t>(n));
+    return pending;
+  }
+
   void sendSignal(int signo) {
     ASSERT_TRUE(started());  // never kill(-1, ...)
     ASSERT_EQ(kill(program_, signo), 0);
@@ -190,6 +225,7 @@ class ProgramOnPty {
   }
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t parent_ = -1;
   pid_t program_ = -1;
   int status_ = -1;
@@ -266,6 +302,7 @@ void runToTheEnd(ProgramOnPty& program, const WayOut& way, const std::string& an
     program.sendSignal(way.signo);
   }
   EXPECT_EQ(program.waitExit(), way.status);
+  EXPECT_EQ(program.pendingInput(), "") << "left for the shell";
 }
 
 class WaysOut : public ::testing::TestWithParam<WayOut> {};
@@ -314,6 +351,37 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
   }
   EXPECT_EQ(keys, "78 6e 4e 6f 72 74 68 0d 03 ") << "x n N o r t h Enter Ctrl-C";
   std::filesystem::remove_all(journals);
+}
+
+TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
+  // A battle fought to its end whose record command is stopped at the wait
+  // (Ctrl-C), then resumed: the replay ends it again without reading a key,
+  // and the command now finishes at once.
+  std::string folder = ::testing::TempDir() + "tarnwick-answer-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string journals = folder + "/journals", done = folder + "/done";
+  const std::string command = "cat > " + folder + "/record.txt; test -e " + done + " || sleep 60";
+  {
+    ProgramOnPty program("xterm-256color",
+                         {"--journal-dir", journals, "--time", "12:34:56", "--printer-command", command});
+    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
+    program.send(kBlinkingBar + std::string("xyNorth\r100\rccymSouth\r120\ricymd2uy e"));
+    ASSERT_TRUE(program.waitForOutput("\x1b[?1036r")) << "the battle did not end";
+    ASSERT_TRUE(program.waitGivenBack());
+    program.send("\x03");  // the terminal's own Ctrl-C now: SIGINT
+    EXPECT_EQ(program.waitExit(), 130);
+    EXPECT_EQ(program.pendingInput(), "");
+  }
+  std::ofstream(done).put('\n');
+  {
+    ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
+    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
+    program.send(kBlinkingBar);
+    EXPECT_EQ(program.waitExit(), 0);
+    EXPECT_EQ(program.pendingInput(), "") << "left for the shell";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 struct TermCase {
