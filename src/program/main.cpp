@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -170,6 +171,9 @@ class ProgramWayOut : public WayOutActions {
     } catch (const Fault& f) {
       return Closing{f.line(), 0};
     } catch (const TerminalClosed& closed) {
+      // The terminal echoed the Ctrl-C where the caret stood: what is said
+      // next begins a line of its own.
+      if (closed.signal == SIGINT && stderrIsTheTerminal()) std::fputc('\n', stderr);
       return Closing{"", closed.signal};
     }
     return {};
