@@ -384,6 +384,28 @@ TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(TerminalSettings, AResumeRefusedForItsDestinationAsksTheTerminalNothing) {
+  std::string folder = ::testing::TempDir() + "tarnwick-refused-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/records");
+  const std::string journals = folder + "/journals";
+  {
+    ProgramOnPty program("xterm-256color",
+                         {"--journal-dir", journals, "--time", "12:34:56", "--printer", folder + "/records/r.txt"});
+    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
+    program.send(kBlinkingBar + std::string("xyNorth\r100\rccymSouth\r"));
+    ASSERT_TRUE(program.waitForOutput("Enter size of force"));
+    program.sendSignal(SIGTERM);
+    EXPECT_EQ(program.waitExit(), 143);
+  }
+  std::filesystem::remove_all(folder + "/records");
+  ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
+  EXPECT_EQ(program.waitExit(), 2);
+  EXPECT_EQ(program.output().find(kShapeRequest), std::string::npos) << "asked, with no one to read the answer";
+  EXPECT_EQ(program.pendingInput(), "");
+  std::filesystem::remove_all(folder);
+}
+
 struct TermCase {
   const char* term;
   bool altMode;   // xterm's Alt mode is set and restored
