@@ -379,7 +379,7 @@ int main(int argc, char* argv[]) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
-      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir), parsed.tabs);
     case ParsedCommandLine::Action::Run: break;
   }
   try {
