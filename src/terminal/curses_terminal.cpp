@@ -41,6 +41,9 @@ constexpr const char* kSetAltMode = "\x1b[?1036h";
 constexpr const char* kRestoreAltMode = "\x1b[?1036r";
 // DECRQSS for DECSCUSR: which caret shape is set now?
 constexpr const char* kAskCaretShape = "\x1bP$q q\x1b\\";
+// The device attributes, which every terminal answers: asked after the
+// shape, their answer says that any answer to the shape has come.
+constexpr const char* kAskAttributes = "\x1b[c";
 
 // xterm, and the emulators that take its description: they know the Alt
 // mode, or ignore it. screen, tmux and the Linux console have no such mode.
@@ -134,9 +137,12 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   altSendsEsc_ = isXtermKin(termname());
   takeOverSettings();
   if (!caretStyle_.empty()) {
-    // Asked now, before any shape is set; the answer comes among the keys
-    // whenever it comes, and a terminal that never answers gets the reset.
+    // Asked now, before any shape is set; the answers come among the keys
+    // whenever they come, and a terminal that does not answer the shape
+    // gets the reset.
     writeToTerminal(kAskCaretShape);
+    writeToTerminal(kAskAttributes);
+    decoder_->expectReply();
     decoder_->expectReply();
     answerOwed_ = true;
     askedAt_ = clock_.now();
@@ -183,7 +189,12 @@ void CursesTerminal::giveBackSettings() {
 }
 
 void CursesTerminal::noteReply(const TerminalReply& reply) {
-  answerOwed_ = false;  // the one request there is
+  if (reply.kind == TerminalReply::Kind::Attributes) {
+    // The last asked: whatever the shape's answer was to be has come.
+    answerOwed_ = false;
+    decoder_->repliesOver();
+    return;
+  }
   if (std::optional<int> shape = reply.whole ? caretShapeIn(reply.body) : std::nullopt) ownCaretShape_ = shape;
 }
 

@@ -54,9 +54,10 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // terminal's left in its input. Safe to call more than once.
   void restore();
 
-  // How long after its request an answer the terminal still owes is waited
-  // for when the terminal is given back. A terminal that never answers
-  // costs this only to a run that ends sooner.
+  // How long after the requests the terminal's answers are waited for when
+  // it is given back, if they have not all come. Every terminal answers the
+  // last (its attributes) at once; one that does not costs this only to a
+  // run that ends sooner.
   static constexpr double kAnswerWait = 1.0;
 
  private:
@@ -75,8 +76,8 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void takeOverSettings();
   void giveBackSettings();
   void noteReply(const TerminalReply& reply);
-  // Reads the input until the answer asked for has come, or kAnswerWait
-  // after the request; keys read on the way are kept when `keepKeys`,
+  // Reads the input until the answers asked for have come, or kAnswerWait
+  // after the requests; keys read on the way are kept when `keepKeys`,
   // else dropped.
   void readBackAnswer(bool keepKeys);
   void draw();
@@ -113,7 +114,7 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   // The shape the terminal said its caret had when asked at the start,
   // given back instead of the reset.
   std::optional<int> ownCaretShape_;
-  bool answerOwed_ = false;  // the shape was asked for and its answer has not come
+  bool answerOwed_ = false;  // answers were asked for and have not all come
   double askedAt_ = 0;
   // An xterm (or kin), whose Alt-sends-Esc mode is set while the program runs.
   bool altSendsEsc_ = false;

@@ -29,8 +29,13 @@ extern char** environ;
 namespace {
 
 constexpr const char* kShapeRequest = "\x1bP$q q\x1b\\";
+// Asked right after it; every terminal answers it, here as a VT100 does.
+constexpr const char* kAttributesRequest = "\x1b[c";
+constexpr const char* kAttributes = "\x1b[?1;2c";
 // A blinking bar: a shape the program never sets itself.
 constexpr const char* kBlinkingBar = "\x1bP1$r5 q\x1b\\";
+// What a terminal that knows the shape request answers to the two.
+const std::string kAnswers = std::string(kBlinkingBar) + kAttributes;
 
 // The program in a process group of its own in the foreground of its
 // pseudo-terminal, as a job-control shell runs it, so that SIGTSTP stops it.
@@ -293,7 +298,7 @@ const WayOut kWaysOut[] = {
 };
 
 // Runs the program to the way out; `answer` is the terminal's answer to
-// the shape request ("" for a terminal that never answers).
+// the requests ("" for a terminal that never answers).
 void runToTheEnd(ProgramOnPty& program, const WayOut& way, const std::string& answer) {
   ASSERT_TRUE(program.waitForOutput(kShapeRequest)) << "the caret's shape was not asked for";
   program.send(answer + way.keys);
@@ -309,7 +314,7 @@ class WaysOut : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(WaysOut, GiveBackTheShapeTheTerminalAnswered) {
   ProgramOnPty program("xterm-256color", kArgs);
-  runToTheEnd(program, GetParam(), kBlinkingBar);
+  runToTheEnd(program, GetParam(), kAnswers);
   EXPECT_EQ(lastCaretShape(program.output()), "5");
   EXPECT_EQ(blinkChangeAfterLast(program.output(), "5"), "") << "the bar would not blink";
   EXPECT_EQ(altModeSteps(program.output()), "shr");
@@ -325,6 +330,14 @@ TEST_P(WaysOut, GiveTheResetToATerminalThatNeverAnswers) {
   EXPECT_EQ(altModeSteps(program.output()), "shr");
 }
 
+// tmux: the shape request unknown to it, the attributes answered.
+TEST_P(WaysOut, GiveTheResetToATerminalThatAnswersOnlyItsAttributes) {
+  ProgramOnPty program("xterm-256color", kArgs);
+  runToTheEnd(program, GetParam(), kAttributes);
+  EXPECT_EQ(lastCaretShape(program.output()), "2") << "Se of xterm-256color";
+  EXPECT_EQ(altModeSteps(program.output()), "shr");
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, WaysOut, ::testing::ValuesIn(kWaysOut));
 
 TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
@@ -334,7 +347,7 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
   std::filesystem::remove_all(journals);
   ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--time", "12:34:56"});
   ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-  program.send(std::string("xnNo") + kBlinkingBar + "rth");
+  program.send(std::string("xnNo") + kBlinkingBar + "r" + kAttributes + "th");
   // Its Esc would have erased the entry, its letters been typed.
   EXPECT_TRUE(program.waitForOutput("North"));
   program.send("\r");
@@ -366,7 +379,7 @@ TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
     ProgramOnPty program("xterm-256color",
                          {"--journal-dir", journals, "--time", "12:34:56", "--printer-command", command});
     ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-    program.send(kBlinkingBar + std::string("xyNorth\r100\rccymSouth\r120\ricymd2uy e"));
+    program.send(kAnswers + "xyNorth\r100\rccymSouth\r120\ricymd2uy e");
     ASSERT_TRUE(program.waitForOutput("\x1b[?1036r")) << "the battle did not end";
     ASSERT_TRUE(program.waitGivenBack());
     program.send("\x03");  // the terminal's own Ctrl-C now: SIGINT
@@ -376,8 +389,8 @@ TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
   std::ofstream(done).put('\n');
   {
     ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
-    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-    program.send(kBlinkingBar);
+    ASSERT_TRUE(program.waitForOutput(kAttributesRequest));
+    program.send(kAnswers);
     EXPECT_EQ(program.waitExit(), 0);
     EXPECT_EQ(program.pendingInput(), "") << "left for the shell";
   }
@@ -393,7 +406,7 @@ TEST(TerminalSettings, AResumeRefusedForItsDestinationAsksTheTerminalNothing) {
     ProgramOnPty program("xterm-256color",
                          {"--journal-dir", journals, "--time", "12:34:56", "--printer", folder + "/records/r.txt"});
     ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-    program.send(kBlinkingBar + std::string("xyNorth\r100\rccymSouth\r"));
+    program.send(kAnswers + "xyNorth\r100\rccymSouth\r");
     ASSERT_TRUE(program.waitForOutput("Enter size of force"));
     program.sendSignal(SIGTERM);
     EXPECT_EQ(program.waitExit(), 143);
@@ -402,6 +415,7 @@ TEST(TerminalSettings, AResumeRefusedForItsDestinationAsksTheTerminalNothing) {
   ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
   EXPECT_EQ(program.waitExit(), 2);
   EXPECT_EQ(program.output().find(kShapeRequest), std::string::npos) << "asked, with no one to read the answer";
+  EXPECT_EQ(program.output().find(kAttributesRequest), std::string::npos);
   EXPECT_EQ(program.pendingInput(), "");
   std::filesystem::remove_all(folder);
 }
@@ -426,13 +440,15 @@ TEST(TerminalSettings, AltModeOnlyForXtermAndShapeRequestOnlyWithCursorStyles) {
       EXPECT_EQ(program.output().find("1036"), std::string::npos);
     }
     EXPECT_EQ(program.output().find(kShapeRequest) != std::string::npos, c.askShape);
+    EXPECT_EQ(program.output().find(std::string(kShapeRequest) + kAttributesRequest) != std::string::npos, c.askShape)
+        << "the attributes are asked right after the shape, and only then";
   }
 }
 
 TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) {
   ProgramOnPty program("xterm-256color", kArgs);
   ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-  program.send(kBlinkingBar + kToNameEntry);
+  program.send(kAnswers + kToNameEntry);
   ASSERT_TRUE(program.waitForOutput("\x1b[4 q"));
   ASSERT_TRUE(program.waitForOutput("Nor"));
   ASSERT_TRUE(program.raw());
