@@ -186,6 +186,16 @@ class ProgramOnPty {
     return false;
   }
 
+  // Until `path` exists; false when it does not come.
+  bool waitForFile(const std::string& path) {
+    if (!started()) return false;
+    for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
+      if (std::filesystem::exists(path)) return true;
+      readOutput(10);
+    }
+    return false;
+  }
+
   // What the program left in the terminal's input, as the next program
   // reading it (the shell) would find it; call once it has ended.
   std::string pendingInput() {
@@ -374,7 +384,9 @@ TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string journals = folder + "/journals", done = folder + "/done";
-  const std::string command = "cat > " + folder + "/record.txt; test -e " + done + " || sleep 60";
+  // It has read the record to its end once the program waits for it.
+  const std::string closed = folder + "/closed";
+  const std::string command = "cat > " + folder + "/record.txt; : > " + closed + "; test -e " + done + " || sleep 60";
   {
     ProgramOnPty program("xterm-256color",
                          {"--journal-dir", journals, "--time", "12:34:56", "--printer-command", command});
@@ -382,6 +394,7 @@ TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
     program.send(kAnswers + "xyNorth\r100\rccymSouth\r120\ricymd2uy e");
     ASSERT_TRUE(program.waitForOutput("\x1b[?1036r")) << "the battle did not end";
     ASSERT_TRUE(program.waitGivenBack());
+    ASSERT_TRUE(program.waitForFile(closed)) << "the program does not wait for the record command";
     program.send("\x03");  // the terminal's own Ctrl-C now: SIGINT
     EXPECT_EQ(program.waitExit(), 130);
     EXPECT_EQ(program.pendingInput(), "");
