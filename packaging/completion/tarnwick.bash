@@ -6,7 +6,7 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --list --help -h --version -V)
+  --resume --list --tab --help -h --version -V)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
 # prefix of, as the program accepts it. Prints nothing for anything else.
@@ -79,7 +79,7 @@ _tarnwick() {
 
   # Offer only the options not given yet, and none that the program refuses
   # together with one given: the two printer options, --no-journal and
-  # --journal-dir, and --list with anything that runs a battle.
+  # --journal-dir, and --list and its --tab with anything that runs a battle.
   local -A given=()
   local i option
   for ((i = 1; i < cword; i++)); do
@@ -88,10 +88,12 @@ _tarnwick() {
   done
   local -A refused=()
   local battle_only=(--printer --printer-command --time --no-journal --resume)
-  if [[ -n ${given[--list]-} ]]; then
+  if [[ -n ${given[--list]-} || -n ${given[--tab]-} ]]; then
     for option in "${battle_only[@]}"; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
+    for option in "${battle_only[@]}"; do
+      [[ -n ${given[$option]-} ]] && refused[--list]=1 && refused[--tab]=1
+    done
   fi
   local pair one other
   for pair in "--printer --printer-command" "--no-journal --journal-dir"; do

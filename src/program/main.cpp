@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -30,6 +31,7 @@
 #include "printer/printer.h"
 #include "printer/printer_device.h"
 #include "outlook/outlook_view.h"
+#include "program/destination_check.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
@@ -170,6 +172,9 @@ class ProgramWayOut : public WayOutActions {
     } catch (const Fault& f) {
       return Closing{f.line(), 0};
     } catch (const TerminalClosed& closed) {
+      // The terminal echoed the Ctrl-C where the caret stood: what is said
+      // next begins a line of its own.
+      if (closed.signal == SIGINT && stderrIsTheTerminal()) std::fputc('\n', stderr);
       return Closing{"", closed.signal};
     }
     return {};
@@ -212,6 +217,15 @@ std::unique_ptr<CursesTerminal> openTerminal(std::string& why) {
     why = std::string("tarnwick: ") + e.what();
     return nullptr;
   }
+}
+
+// The way out for a destination of the record that cannot work.
+std::optional<Leaving> refuseDestination(const Options& options, const Destination& destination) {
+  std::optional<std::string> problem = destinationProblem(destination);
+  if (!problem) return std::nullopt;
+  if (options.resume && !options.printerGiven)
+    *problem += "\ntarnwick: mend it, or resume with --printer PATH or --printer-command CMD to send it elsewhere";
+  return Leaving{WayOut::Unusable, *problem};
 }
 
 // A normal start that finds an unfinished battle asks first whether to
@@ -263,7 +277,14 @@ int run(Options options) {
   std::optional<Leaving> endedAtOffer = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal);
   out.terminal(curses.get());
   if (endedAtOffer) return exitWith(leave(*endedAtOffer, out));
+  // A new battle's destination is checked before its journal is made, a
+  // resumed one's once its journal has said where the record goes.
+  std::optional<Leaving> badDestination = options.resume ? std::nullopt
+                                                         : refuseDestination(options, destinationOf(options));
+  if (badDestination) return exitWith(leave(*badDestination, out));
   if (!setUpJournal(options, width, journal)) return exitWith(leave(Leaving{WayOut::Refused, journal.refusal}, out));
+  if (options.resume) badDestination = refuseDestination(options, journal.destination);
+  if (badDestination) return exitWith(leave(*badDestination, out));
 
   SystemClock systemClock(journal.fixedTime);
   if (!curses) curses = openTerminal(why);
@@ -358,7 +379,7 @@ int main(int argc, char* argv[]) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
-      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir), parsed.tabs);
     case ParsedCommandLine::Action::Run: break;
   }
   try {

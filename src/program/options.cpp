@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --no-journal            keep no journal: this run cannot be resumed\n"
     "  --list                  list the unfinished battles, most recent first,\n"
     "                          and exit\n"
+    "  --tab                   with --list: one line a battle, its fields\n"
+    "                          separated by tabs, for scripts\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -37,7 +39,7 @@ constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList };
+enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList, kTab };
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
@@ -57,6 +59,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"journal-dir", required_argument, nullptr, kJournalDir},
       {"no-journal", no_argument, nullptr, kNoJournal},
       {"list", no_argument, nullptr, kList},
+      {"tab", no_argument, nullptr, kTab},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -106,6 +109,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kNoJournal: r.options.noJournal = true; break;
       case kList: list = true; break;
+      case kTab: r.tabs = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -145,6 +149,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     if (other != nullptr)
       return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
+  if (r.tabs && !list) return usageError("option '--tab' goes only with '--list'");
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;

@@ -73,7 +73,8 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
   drawBattle(con, offer.battle, true);
   if (offer.others > 0) {
     con.endLine();
-    con.writeLine(std::to_string(offer.others) + " more unfinished: tarnwick --list");
+    // As many as --list shows offered besides this one.
+    con.writeLine(std::to_string(offer.others) + " more to offer: tarnwick --list");
   }
   con.endLine();
   con.writeLine("Y  resume it where it stopped");

@@ -35,7 +35,7 @@ enum class WayOut {
   Declined,       // "quit" at the offer of an unfinished battle
   Left,           // "leave" at the notice of a battle running elsewhere
   Refused,        // the journal to resume cannot be resumed
-  Unusable,       // not a terminal, too small, or of an unknown type
+  Unusable,       // not a terminal, too small, of an unknown type; a record destination that cannot work
 };
 
 struct WayOutSteps {

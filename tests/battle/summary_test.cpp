@@ -145,6 +145,38 @@ TEST_F(DistantSummary, ScreenRowByRow) {
   EXPECT_EQ(t.state.exchangeCount, 4);
 }
 
+// A 40-column screen: a block a side under its name, figures as the wide
+// table shows them (strength and percent as the exchange left them), no
+// line wrapped, the record's copies the same.
+TEST(Summary, NarrowScreenShowsABlockASideWithinFortyColumns) {
+  TestBattle t(40);
+  t.setSide(1, -1234567, "ICSN");  // the widest strength there is
+  t.setSide(2, 950, "IOSN");
+  t.state.side(1).fighting = 1000;
+  t.state.side(1).attackPercent = 2.0f / 3.0f;  // 1000 x .6666667 / 100 = 6.67 for side 2
+  t.state.side(2).fighting = 950;
+  t.state.side(2).attackPercent = 10;  // 95 for side 1
+  t.state.exchangeCount = 11;
+  t.console.writeLine("left over from the exchange");
+
+  showSummary(t.battle);
+
+  const std::vector<std::string> expected = {
+      "Summary of Melee 12", "", "Side one", "--------", "Strength:-1234567", "Percent: .6666667", "Casualties: 95",
+      "Remaining:-1234662",  "", "Side two", "--------", "Strength: 950",     "Percent: 10",       "Casualties: 6",
+      "Remaining: 943",
+  };
+  const auto rows = t.rows();
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r + 1;
+  for (size_t r = expected.size(); r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
+  EXPECT_EQ(t.console.screen().row(), 16);
+  EXPECT_EQ(t.console.screen().column(), 1);
+  EXPECT_EQ(t.state.side(1).logStrength, -1234567);
+  EXPECT_EQ(t.state.side(2).logPercent, 10);
+  EXPECT_EQ(t.state.side(2).logCasualties, 6);
+  EXPECT_EQ(t.state.side(1).logRemaining, -1234662);
+}
+
 TEST_F(DistantSummary, LogCopiesHoldWhatTheScreenShowed) {
   showSummary(t.battle);
 
