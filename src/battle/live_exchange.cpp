@@ -89,8 +89,7 @@ void askBlock(Battle& b, Matchup matchup, QuestionBlock block) {
     const std::optional<Question> next = block(s, answers);
     if (!next) return;
     const QuestionText text = questionText(matchup, *next);
-    slotOf(answers, *next) =
-        text.anyKey ? askAnyKey(b, text.prompt) : askModifier(b, text.prompt, text.acceptsBoth);
+    slotOf(answers, *next) = text.anyKey ? askAnyKey(b, text.prompt) : askModifier(b, text.prompt, text.acceptsBoth);
     if (b.history) b.history->answers().close = answers;
   }
 }
