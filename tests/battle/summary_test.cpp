@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {
@@ -47,12 +48,13 @@ TEST_P(CasualtyBounds, BoundedTakenOffUnroundedThenRoundedDown) {
 
   showSummary(t.battle);
 
-  const SideRecord& s = t.state.side(sufferer);
+  const SideWork& s = t.state.side(sufferer);
+  const SideRecord& shown = t.state.record(sufferer);
   EXPECT_EQ(s.casualties, c.shownCasualties);
   EXPECT_EQ(s.strength, c.remaining);
-  EXPECT_EQ(s.logCasualties, c.shownCasualties);
-  EXPECT_EQ(s.logRemaining, c.remaining);
-  EXPECT_EQ(s.logStrength, c.ownStrength);
+  EXPECT_EQ(shown.logCasualties, c.shownCasualties);
+  EXPECT_EQ(shown.logRemaining, c.remaining);
+  EXPECT_EQ(shown.logStrength, c.ownStrength);
   // The attacker's percentage was 0: it loses nothing.
   EXPECT_EQ(t.state.side(other).casualties, 0);
   EXPECT_EQ(t.state.side(other).strength, 5000);
@@ -171,17 +173,17 @@ TEST(Summary, NarrowScreenShowsABlockASideWithinFortyColumns) {
   for (size_t r = expected.size(); r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
   EXPECT_EQ(t.console.screen().row(), 16);
   EXPECT_EQ(t.console.screen().column(), 1);
-  EXPECT_EQ(t.state.side(1).logStrength, -1234567);
-  EXPECT_EQ(t.state.side(2).logPercent, 10);
-  EXPECT_EQ(t.state.side(2).logCasualties, 6);
-  EXPECT_EQ(t.state.side(1).logRemaining, -1234662);
+  EXPECT_EQ(t.state.record(1).logStrength, -1234567);
+  EXPECT_EQ(t.state.record(2).logPercent, 10);
+  EXPECT_EQ(t.state.record(2).logCasualties, 6);
+  EXPECT_EQ(t.state.record(1).logRemaining, -1234662);
 }
 
 TEST_F(DistantSummary, LogCopiesHoldWhatTheScreenShowed) {
   showSummary(t.battle);
 
-  const SideRecord& one = t.state.side(1);
-  const SideRecord& two = t.state.side(2);
+  const SideRecord& one = t.state.record(1);
+  const SideRecord& two = t.state.record(2);
   EXPECT_EQ(one.logStrength, 1000);
   EXPECT_EQ(one.logPercent, 12.5f);
   EXPECT_EQ(one.logCasualties, 0);
