@@ -221,7 +221,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
 
 // A journal's records, checked line by line as they are read.
 JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version,
-                          size_t stopAtKeys = SIZE_MAX) {
+                          size_t recordLimit, size_t stopAtKeys = SIZE_MAX) {
   using Status = JournalLineReader::Status;
   JournalReading reading;
   JournalContents c;
@@ -275,8 +275,8 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       // A run of one kind of delivery fact at one key is kept as one: the
       // rest (an opening a run, a withdrawal an undo) come no more often
       // than the keys that bring them.
-      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords ||
-          c.deliveries.size() > 4 * kMaxKeptRecords) {
+      if (c.keys.size() + c.times.size() + c.destinations.size() > recordLimit ||
+          c.deliveries.size() > 4 * recordLimit) {
         return damagedAt(lineNumber, "more records than a battle's journal holds");
       }
     }
@@ -293,18 +293,20 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
 
 }  // namespace
 
-JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version,
+                            size_t recordLimit) {
   JournalLineReader lines(data);
-  JournalReading reading = parseLines(lines, path, version);
+  JournalReading reading = parseLines(lines, path, version, recordLimit);
   if (auto* p = std::get_if<JournalProblem>(&reading.result); p && p->kind == JournalProblem::Kind::OtherVersion) {
     reading.endsFinished = endsFinished(data);
   }
   return reading;
 }
 
-JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version) {
+JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version,
+                                size_t recordLimit) {
   JournalLineReader lines(fd);
-  JournalReading reading = parseLines(lines, path, version);
+  JournalReading reading = parseLines(lines, path, version, recordLimit);
   struct stat st;
   if (auto* p = std::get_if<JournalProblem>(&reading.result);
       p && p->kind == JournalProblem::Kind::OtherVersion && ::fstat(fd, &st) == 0) {
@@ -363,10 +365,11 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
 
 JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys) {
   JournalLineReader lines(fd);
-  return parseLines(lines, path, version, keys);
+  return parseLines(lines, path, version, kMaxKeptRecords, keys);
 }
 
-JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held) {
+JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held,
+                           size_t recordLimit) {
   using Kind = JournalProblem::Kind;
   held.reset();
   JournalReading reading;
@@ -389,7 +392,7 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
     reading.result = problem(Kind::Missing, path, "no such journal");
     return reading;
   }
-  reading = parseJournalFile(fd.get(), path, version);
+  reading = parseJournalFile(fd.get(), path, version, recordLimit);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
   } else if (c) {

@@ -122,7 +122,8 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   return reopen(current, std::move(held));
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& current, FileDescriptor held) {
+std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& current, FileDescriptor held,
+                                                     size_t recordLimit) {
   using Kind = JournalProblem::Kind;
   const std::string& path = current.path;
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -154,6 +155,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   writer->delivered_ = provenDelivered(d);
   writer->takeover_ = d.streamOffset;
   writer->kept_ = current.keys.size() + current.times.size() + current.destinations.size();
+  writer->recordLimit_ = recordLimit;
   return writer;
 }
 
@@ -167,8 +169,8 @@ bool JournalWriter::record(const std::string& body, bool kept) {
   std::string why;
   if (line.size() > journal::kMaxLineLength + 1) {
     why = "a record too long for a journal line";
-  } else if (kept && kept_ >= kMaxKeptRecords) {
-    why = "it holds as many keys as a journal may (" + std::to_string(kMaxKeptRecords) + ")";
+  } else if (kept && kept_ >= recordLimit_) {
+    why = "it holds as many keys as a journal may (" + std::to_string(recordLimit_) + ")";
   } else {
     why = writeAll(fd_.get(), line);
   }

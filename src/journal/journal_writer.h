@@ -39,7 +39,9 @@ class JournalWriter {
   // The same for a journal read under the exclusive lock `held` still holds
   // (takeJournal): nothing can have changed it since, and the writer keeps
   // that lock. JournalError when `contents.path` no longer names that file.
-  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held);
+  // It keeps no more records than `recordLimit`, the limit it was read with.
+  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held,
+                                               size_t recordLimit = kMaxKeptRecords);
 
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
@@ -108,7 +110,8 @@ class JournalWriter {
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
   uint64_t keysTaken_ = 0;
-  size_t kept_ = 0;      // records the reader keeps, so far
+  size_t kept_ = 0;  // records the reader keeps, so far
+  size_t recordLimit_ = kMaxKeptRecords;
   FileDescriptor lock_;  // a resume's lock, when taken apart from fd_
 };
 
