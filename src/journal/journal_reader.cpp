@@ -303,8 +303,7 @@ JournalReading parseJournal(std::string_view data, const std::string& path, cons
   return reading;
 }
 
-JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version,
-                                size_t recordLimit) {
+JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version, size_t recordLimit) {
   JournalLineReader lines(fd);
   JournalReading reading = parseLines(lines, path, version, recordLimit);
   struct stat st;
