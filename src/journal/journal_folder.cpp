@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_ends.h"
-#include "journal/journal_error.h"
-#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_problem.h"
+#include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +14,12 @@
 #include <vector>
 
 #include "journal/journal_commands.h"
-#include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
 #include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
 #include "terminal/keys.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -403,5 +404,46 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
 std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version) {
   return inspectJournal(path, version).result;
 }
+
+namespace {
+
+const std::string& finishedLine() {
+  static const std::string line = journal::encodeLine("finished");
+  return line;
+}
+
+// The `count` bytes from `offset`; nullopt when they cannot all be read.
+std::optional<std::string> bytesAt(int fd, uint64_t offset, size_t count) {
+  std::string got(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, got.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n <= 0) return std::nullopt;
+    done += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+}  // namespace
+
+bool startsWithHeader(int fd, const std::string& version) {
+  const std::string header = journal::encodeLine(std::string(journal::kMagic) + ' ' + version);
+  return bytesAt(fd, 0, header.size()) == header;
+}
+
+bool endsFinished(std::string_view bytes) {
+  const std::string& line = finishedLine();
+  if (bytes.size() < line.size() || bytes.substr(bytes.size() - line.size()) != line) return false;
+  return bytes.size() == line.size() || bytes[bytes.size() - line.size() - 1] == '\n';
+}
+
+bool endsFinished(int fd, uint64_t size) {
+  // The finished line and the end of the line before it.
+  size_t count = static_cast<size_t>(std::min<uint64_t>(size, finishedLine().size() + 1));
+  if (count == 0) return false;
+  std::optional<std::string> last = bytesAt(fd, size - count, count);
+  return last && endsFinished(*last);
+}
+
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +57,15 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
 // its title without reading a long journal through. As parseJournalFile,
 // but the contents hold only what was read.
 JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys);
+
+// What a journal's first and last lines alone tell: enough to know a
+// finished journal of this version without reading it through, however
+// long it is. Whether the journal open on `fd` begins with the header of
+// `version`; whether its last line is a sound `finished` record (of the
+// file open on `fd`, `size` bytes long, or of the bytes given).
+bool startsWithHeader(int fd, const std::string& version);
+bool endsFinished(int fd, uint64_t size);
+bool endsFinished(std::string_view bytes);
 
 // inspectJournal's answer alone.
 std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version);

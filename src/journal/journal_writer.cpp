@@ -19,6 +19,7 @@
 #include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "system/file_descriptor.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

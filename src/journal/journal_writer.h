@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "journal/journal_contents.h"
-#include "journal/journal_error.h"
+#include "journal/journal_problem.h"
 #include "system/clock.h"
 #include "system/file_descriptor.h"
 

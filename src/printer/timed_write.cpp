@@ -1,8 +1,8 @@
 #include "printer/timed_write.h"
 
-#include "system/clock.h"
 #include "system/fault.h"
 #include "system/signals.h"
+#include "terminal/wait_companion.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

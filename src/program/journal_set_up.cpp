@@ -10,16 +10,15 @@
 #include <utility>
 #include <variant>
 
-#include "journal/journal_error.h"
+#include "journal/journal_problem.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_lock.h"
-#include "journal/journal_owner.h"
-#include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
 #include "journal/old_journals.h"
 #include "replay/record_delivery.h"
 #include "journal/set_aside.h"
 #include "program/version.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

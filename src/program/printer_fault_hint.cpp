@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

@@ -8,6 +8,7 @@
 
 #include "journal/journal_problem.h"
 #include "program/version.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

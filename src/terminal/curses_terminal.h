@@ -16,10 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "system/clock.h"
+#include "system/monotonic_clock.h"
 #include "system/signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/wait_companion.h"
 
 struct screen;  // ncurses' SCREEN
 
