@@ -445,5 +445,4 @@ bool endsFinished(int fd, uint64_t size) {
   return last && endsFinished(*last);
 }
 
-
 }  // namespace tarnwick
