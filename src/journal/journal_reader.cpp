@@ -111,8 +111,8 @@ void note(JournalContents& c, DeliveryEvent e) {
   c.deliveries.push_back(e);
 }
 
-// Applies one record after the header; returns what is wrong with it, or "".
-std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) {
+// Applies one record after the header; returns what is wrong with it, if anything.
+std::optional<std::string> apply(std::string_view body, size_t lineNumber, JournalContents& c) {
   using Kind = DeliveryEvent::Kind;
   std::vector<std::string_view> f = fields(body);
   std::string_view type = f[0];
@@ -121,7 +121,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     std::optional<JournalOptions> options = parseOptions(f);
     if (!options) return "malformed options record";
     c.options = std::move(*options);
-    return "";
+    return std::nullopt;
   }
   if (lineNumber == 3 && type != "printer") return "the first printer record should come here";
 
@@ -217,7 +217,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
   } else {
     return "unknown record";
   }
-  return "";
+  return std::nullopt;
 }
 
 // A journal's records, checked line by line as they are read.
@@ -271,8 +271,7 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
     } else {
       if (!body) return damagedAt(lineNumber, "check sum does not match");
       if (c.finished) return damagedAt(lineNumber, "record after the finished record");
-      std::string wrong = apply(*body, lineNumber, c);
-      if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+      if (std::optional<std::string> wrong = apply(*body, lineNumber, c)) return damagedAt(lineNumber, *wrong);
       // A run of one kind of delivery fact at one key is kept as one: the
       // rest (an opening a run, a withdrawal an undo) come no more often
       // than the keys that bring them.

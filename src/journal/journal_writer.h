@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,7 +28,7 @@ class JournalWriter {
   // a width other than 80 or 40, a time of day that does not exist, or a
   // version that is empty, longer than journal::kMaxVersionLength or holds a
   // line break.
-  static std::unique_ptr<JournalWriter> create(const std::string& folder, const std::string& version,
+  static std::unique_ptr<JournalWriter> create(const std::optional<std::string>& folder, const std::string& version,
                                                const JournalOptions& options);
   // Journals on into a journal read back for a resume: locks it (JournalError
   // with kind InUse when a running program holds it, or when it changed since

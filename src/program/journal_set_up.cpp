@@ -102,7 +102,7 @@ bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
   if (options.noJournal) return true;
   JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
   try {
-    // An empty folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
+    // No folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
     j.writer = JournalWriter::create(journalFolder(options.journalDir), kVersion, recorded);
   } catch (const JournalError& e) {  // anything else is a programming error, for main
     j.trouble = std::string(e.what()) + " (no journal was kept)";
@@ -116,11 +116,11 @@ void finishJournal(JournalSetUp& j) {
 
 void tidyJournals(const Options& options, const JournalSetUp& j) {
   if (!j.writer) return;
-  std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
-                                 : journalFolder(options.journalDir);
-  if (folder.empty()) return;
-  pruneFinishedJournals(folder, kVersion);
-  removeOldUnfinishedJournals(folder, kVersion, std::time(nullptr));
+  std::optional<std::string> folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
+                                                : journalFolder(options.journalDir);
+  if (!folder) return;
+  pruneFinishedJournals(*folder, kVersion);
+  removeOldUnfinishedJournals(*folder, kVersion, std::time(nullptr));
 }
 
 void reportJournal(const JournalSetUp& j) {

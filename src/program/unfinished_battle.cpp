@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/journal_folder.h"
 #include "journal/journal_problem.h"
 #include "program/version.h"
 #include "journal/shown_text.h"
@@ -73,8 +74,13 @@ std::string problemText(const JournalSummary& j) {
 
 }  // namespace
 
-int listUnfinishedBattles(const std::string& folder) {
+int listUnfinishedBattles(const std::optional<std::string>& given) {
   using State = JournalSummary::State;
+  if (!given) {
+    std::fprintf(stderr, "%s\n", kNoJournalFolder);
+    return 1;
+  }
+  const std::string& folder = *given;
   // Each line is out before the next journal is read.
   bool written = true;
   bool read = forEachUnfinishedJournal(folder, kVersion, [&](JournalSummary& j) {

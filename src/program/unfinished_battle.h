@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "journal/journal_summary.h"
@@ -32,7 +33,7 @@ std::string exchangesText(const UnfinishedBattle& b);
 bool recordText(const UnfinishedBattle& b, std::string& text);
 
 // Prints the unfinished battles of the journal folder on stdout, one line
-// each, most recent first; the exit status.
-int listUnfinishedBattles(const std::string& folder);
+// each, most recent first; the exit status (1, saying why, without a folder).
+int listUnfinishedBattles(const std::optional<std::string>& folder);
 
 }  // namespace tarnwick

@@ -99,8 +99,8 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   std::unique_ptr<KeySequences> sequences_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<std::string> arrived_;  // decoded keys, in the order they came
-  // The cursor-style capability and its reset, "" when the terminal has none.
-  std::string caretStyle_, caretReset_;
+  // The cursor-style capability and its reset, when the terminal has them.
+  std::optional<std::string> caretStyle_, caretReset_;
   bool shapedCaret_ = false;  // a caret shape was set and must be reset
   // The shape the terminal said its caret had when asked at the start,
   // given back instead of the reset.
