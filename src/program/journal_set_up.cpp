@@ -124,7 +124,7 @@ void tidyJournals(const Options& options, const JournalSetUp& j) {
 }
 
 void reportJournal(const JournalSetUp& j) {
-  if (!j.trouble.empty()) std::fprintf(stderr, "%s\n", j.trouble.c_str());
+  if (j.trouble) std::fprintf(stderr, "%s\n", j.trouble->c_str());
   // The writer's own line says what became of the journal.
   if (j.writer && j.writer->failed()) std::fprintf(stderr, "%s\n", j.writer->failure().c_str());
 }
