@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "program/printer_fault_hint.h"
 
 namespace tarnwick {
@@ -70,8 +70,9 @@ std::optional<std::string> fileProblem(const std::string& path) {
 }
 
 std::optional<std::string> commandProblem(const std::string& command) {
-  const std::string name = commandToFind(command);
-  if (name.empty()) return std::nullopt;
+  const std::optional<std::string> found = commandToFind(command);
+  if (!found) return std::nullopt;
+  const std::string& name = *found;
   const std::string lead = "tarnwick: the record cannot go to the command " + shellWord(printable(command)) + ": ";
   if (name.find('/') != std::string::npos) {
     if (isRunnable(name)) return std::nullopt;
@@ -92,17 +93,18 @@ std::optional<std::string> commandProblem(const std::string& command) {
 
 }  // namespace
 
-std::string commandToFind(const std::string& command) {
+std::optional<std::string> commandToFind(const std::string& command) {
   size_t begin = command.find_first_not_of(" \t\n");
-  if (begin == std::string::npos) return "";
+  if (begin == std::string::npos) return std::nullopt;
   size_t end = begin;
   while (end < command.size() && !endsAWord(command[end])) {
-    if (!plainCharacter(command[end])) return "";
+    if (!plainCharacter(command[end])) return std::nullopt;
     ++end;
   }
   std::string word = command.substr(begin, end - begin);
+  if (word.empty()) return std::nullopt;
   for (std::string_view own : kShellsOwn)
-    if (word == own) return "";
+    if (word == own) return std::nullopt;
   return word;
 }
 

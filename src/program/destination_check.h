@@ -18,8 +18,8 @@ std::optional<std::string> destinationProblem(const Destination& destination);
 
 // The command's first word, when it is a plain name (no quote, expansion,
 // assignment or redirection) and neither a builtin nor a reserved word of
-// the shell: the program /bin/sh would look for. "" when there is none to
-// check.
-std::string commandToFind(const std::string& command);
+// the shell: the program /bin/sh would look for; nullopt when there is none
+// to check.
+std::optional<std::string> commandToFind(const std::string& command);
 
 }  // namespace tarnwick

@@ -96,7 +96,7 @@ void eraseBreakLine(Screen& screen) {
 }
 
 Leaving closedBy(const TerminalClosed& closed) {
-  if (closed.signal != 0) return Leaving{WayOut::Signal, "", closed.signal};
+  if (closed.signal != 0) return Leaving{WayOut::Signal, std::nullopt, closed.signal};
   return Leaving{WayOut::TerminalGone, "tarnwick: the terminal went away"};
 }
 
@@ -120,13 +120,13 @@ class ProgramWayOut : public WayOutActions {
     command_ = command;
   }
 
-  void lastScreen(WayOutSteps::LastScreen screen, const std::string& faultLine) override {
+  void lastScreen(WayOutSteps::LastScreen screen, const std::optional<std::string>& message) override {
     if (console_ == nullptr || screen == WayOutSteps::LastScreen::AsItIs) return;
     switch (screen) {
       case WayOutSteps::LastScreen::EndLine: console_->endLine(); break;
       case WayOutSteps::LastScreen::ShowFault:
         console_->endLine();
-        console_->writeText(faultLine);
+        if (message) console_->writeText(*message);
         console_->endLine();
         console_->show();
         break;
@@ -175,7 +175,7 @@ class ProgramWayOut : public WayOutActions {
       // The terminal echoed the Ctrl-C where the caret stood: what is said
       // next begins a line of its own.
       if (closed.signal == SIGINT && stderrIsTheTerminal()) std::fputc('\n', stderr);
-      return Closing{"", closed.signal};
+      return Closing{std::nullopt, closed.signal};
     }
     return {};
   }
@@ -258,7 +258,7 @@ std::optional<Leaving> offerUnfinishedBattle(Options& options, int width, std::u
       return std::nullopt;
     case OfferAnswer::SetAside: setAsideOffered(*offer); return std::nullopt;
     case OfferAnswer::NewBattle: return std::nullopt;
-    case OfferAnswer::Leave: return Leaving{WayOut::Left, ""};
+    case OfferAnswer::Leave: return Leaving{WayOut::Left};
     case OfferAnswer::Quit: break;
   }
   return Leaving{WayOut::Declined, "*Break*"};
@@ -336,7 +336,7 @@ int run(Options options) {
 
   out.battle(&console, &journal, device.get(), &record, command);
 
-  Leaving leaving{WayOut::Finished, ""};
+  Leaving leaving{WayOut::Finished};
   try {
     // Keys typed ahead may have ended the battle within the replay: what
     // they printed goes out before the journal is finished. A printer fault

@@ -85,9 +85,9 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
 
 }  // namespace
 
-std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
+std::optional<ResumeOffer> findResumeOffer(const std::optional<std::string>& folder) {
   std::vector<JournalEntry> entries;
-  if (folder.empty() || !listJournals(folder, entries)) return std::nullopt;
+  if (!folder || !listJournals(*folder, entries)) return std::nullopt;
   std::optional<ResumeOffer> offer;
   for (const JournalEntry& e : entries) {
     // The others are only counted: known without reading them through.

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "journal/journal_folder.h"
 #include "journal/journal_problem.h"
 #include "program/version.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -141,7 +143,12 @@ std::string listedBlock(const UnfinishedBattle& b) {
   return block;
 }
 
-int listUnfinishedBattles(const std::string& folder, bool tabs) {
+int listUnfinishedBattles(const std::optional<std::string>& given, bool tabs) {
+  if (!given) {
+    std::fprintf(stderr, "%s\n", kNoJournalFolder);
+    return 1;
+  }
+  const std::string& folder = *given;
   // Each battle is out before the next journal is read.
   bool written = true, first = true;
   bool read = forEachUnfinishedJournal(folder, kVersion, [&](JournalSummary& j) {

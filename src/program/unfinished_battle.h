@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "journal/journal_summary.h"
@@ -39,7 +40,7 @@ std::string listedLine(const UnfinishedBattle& b);
 
 // Prints the unfinished battles of the journal folder on stdout, most recent
 // first, in blocks with an empty line between them, or with `tabs` a line
-// each; the exit status.
-int listUnfinishedBattles(const std::string& folder, bool tabs);
+// each; the exit status (1, saying why, without a folder).
+int listUnfinishedBattles(const std::optional<std::string>& folder, bool tabs);
 
 }  // namespace tarnwick

@@ -26,10 +26,10 @@ namespace tarnwick {
 
 namespace {
 
-// A string capability of the terminal description, "" when absent.
-std::string capabilityString(const char* name) {
+// A string capability of the terminal description; nullopt when absent (or empty).
+std::optional<std::string> capabilityString(const char* name) {
   char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == '\0') return std::nullopt;
   return s;
 }
 
@@ -136,7 +136,7 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   caretReset_ = capabilityString("Se");
   altSendsEsc_ = isXtermKin(termname());
   takeOverSettings();
-  if (!caretStyle_.empty()) {
+  if (caretStyle_) {
     // Asked now, before any shape is set; the answers come among the keys
     // whenever they come, and a terminal that does not answer the shape
     // gets the reset.
@@ -180,9 +180,9 @@ void CursesTerminal::giveBackSettings() {
   if (shapedCaret_) {
     // The shape the terminal had, else its own reset.
     if (ownCaretShape_)
-      writeToTerminal(tiparm(caretStyle_.c_str(), *ownCaretShape_));
+      writeToTerminal(tiparm(caretStyle_->c_str(), *ownCaretShape_));
     else
-      writeToTerminal(caretReset_.empty() ? tiparm(caretStyle_.c_str(), 0) : caretReset_.c_str());
+      writeToTerminal(caretReset_ ? caretReset_->c_str() : tiparm(caretStyle_->c_str(), 0));
     shapedCaret_ = false;
   }
   if (altSendsEsc_) writeToTerminal(kRestoreAltMode);
@@ -282,7 +282,7 @@ void CursesTerminal::draw() {
 void CursesTerminal::setCaret(Caret caret) {
   int want = caret == Caret::Hidden ? 0 : caret == Caret::Underline ? 1 : 2;
   if (want == cursesCaret_) return;
-  if (!caretStyle_.empty()) {
+  if (caretStyle_) {
     // A steady underline for typing over, a steady block for inserting.
     if (want == 0) {
       curs_set(0);
@@ -302,7 +302,7 @@ void CursesTerminal::setCaret(Caret caret) {
 }
 
 void CursesTerminal::shapeCaret(int want) {
-  writeToTerminal(tiparm(caretStyle_.c_str(), want == 1 ? 4 : 2));
+  writeToTerminal(tiparm(caretStyle_->c_str(), want == 1 ? 4 : 2));
   shapedCaret_ = true;
 }
 
@@ -335,7 +335,7 @@ void CursesTerminal::stopUntilContinued() {
   signals_->stopAsAsked();
   // Continued (or never stopped: an orphaned process group is not).
   takeOverSettings();
-  if (!caretStyle_.empty() && cursesCaret_ > 0) shapeCaret(cursesCaret_);
+  if (caretStyle_ && cursesCaret_ > 0) shapeCaret(cursesCaret_);
   // Drawn afresh, at the window's size now; ncurses takes the terminal's
   // modes back at the refresh.
   handleResize();

@@ -16,10 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "system/clock.h"
+#include "system/monotonic_clock.h"
 #include "system/signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/wait_companion.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -108,8 +109,8 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   std::unique_ptr<KeySequences> sequences_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<std::string> arrived_;  // decoded keys, in the order they came
-  // The cursor-style capability and its reset, "" when the terminal has none.
-  std::string caretStyle_, caretReset_;
+  // The cursor-style capability and its reset, when the terminal has them.
+  std::optional<std::string> caretStyle_, caretReset_;
   bool shapedCaret_ = false;  // a caret shape was set and must be reset
   // The shape the terminal said its caret had when asked at the start,
   // given back instead of the reset.

@@ -131,13 +131,13 @@ TEST(CommandToFind, IsTheFirstPlainWordUnlessTheShellHasItsOwn) {
   EXPECT_EQ(commandToFind("  lpr -P office"), "lpr");
   EXPECT_EQ(commandToFind("tee /tmp/r.txt|lpr"), "tee");
   EXPECT_EQ(commandToFind("./print.sh"), "./print.sh");
-  EXPECT_EQ(commandToFind("cd /tmp && lpr"), "");
-  EXPECT_EQ(commandToFind("{ cat; }"), "");
-  EXPECT_EQ(commandToFind("(cat)"), "");
-  EXPECT_EQ(commandToFind("> /tmp/r.txt"), "");
-  EXPECT_EQ(commandToFind("~/bin/print"), "");
-  EXPECT_EQ(commandToFind("p\\rint"), "");
-  EXPECT_EQ(commandToFind("   "), "");
+  EXPECT_EQ(commandToFind("cd /tmp && lpr"), std::nullopt);
+  EXPECT_EQ(commandToFind("{ cat; }"), std::nullopt);
+  EXPECT_EQ(commandToFind("(cat)"), std::nullopt);
+  EXPECT_EQ(commandToFind("> /tmp/r.txt"), std::nullopt);
+  EXPECT_EQ(commandToFind("~/bin/print"), std::nullopt);
+  EXPECT_EQ(commandToFind("p\\rint"), std::nullopt);
+  EXPECT_EQ(commandToFind("   "), std::nullopt);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
   ParsedCommandLine r = parse(GetParam().args);
   ASSERT_EQ(r.action, GetParam().action) << r.text;
   if (r.action == Action::Help) {
-    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume", "--journal-dir DIR",
-                               "--no-journal", "--list", "--tab", "--help", "--version"})
+    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume[=FILE]", "--resume FILE",
+                               "--journal-dir DIR", "--no-journal", "--list", "--tab", "--help", "--version"})
       EXPECT_NE(r.text.find(option), std::string::npos) << option;
   } else {
     EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + kVersion + "\n", 0), 0u) << r.text;
