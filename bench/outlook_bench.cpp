@@ -32,7 +32,7 @@ ExchangeWork sides(float strength1, const char* code1, float strength2, const ch
   s.side(1).unitCode = code1;
   s.side(2).strength = strength2;
   s.side(2).unitCode = code2;
-  return workOf(s);
+  return s;
 }
 
 ExchangeAnswers answers(ExchangeKind kind) {

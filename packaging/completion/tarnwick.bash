@@ -6,7 +6,7 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --list --campaign --no-campaign --forces --all --battles --export
+  --resume --list --tab --campaign --no-campaign --forces --all --battles --export
   --help -h --version -V)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
@@ -93,7 +93,7 @@ _tarnwick() {
 
   # Offer only the options not given yet, and none that the program refuses
   # together with one given: the two printer options, --no-journal and
-  # --journal-dir, and --list with anything that runs a battle.
+  # --journal-dir, and --list and its --tab with anything that runs a battle.
   local -A given=()
   local i option
   for ((i = 1; i < cword; i++)); do
@@ -102,17 +102,19 @@ _tarnwick() {
   done
   local -A refused=()
   local battle_only=(--printer --printer-command --time --no-journal --resume)
-  if [[ -n ${given[--list]-} ]]; then
+  if [[ -n ${given[--list]-} || -n ${given[--tab]-} ]]; then
     for option in "${battle_only[@]}"; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
+    for option in "${battle_only[@]}"; do
+      [[ -n ${given[$option]-} ]] && refused[--list]=1 && refused[--tab]=1
+    done
   fi
   local pair one other
   # The campaign's listings run no battle either, and exclude each other.
   local looks=(--forces --battles --export)
   for option in "${looks[@]}"; do
     if [[ -n ${given[$option]-} ]]; then
-      for one in "${battle_only[@]}" --list --no-campaign "${looks[@]}"; do refused[$one]=1; done
+      for one in "${battle_only[@]}" --list --tab --no-campaign "${looks[@]}"; do refused[$one]=1; done
     fi
   done
   for pair in "--printer --printer-command" "--no-journal --journal-dir" "--no-campaign --campaign"; do

@@ -10,10 +10,10 @@ CampaignEntry campaignEntryOf(const Battle& b, int fell) {
   CampaignEntry e;
   const std::vector<FoughtExchange> fought = b.history ? b.history->foughtSoFar() : std::vector<FoughtExchange>{};
   for (int s = 1; s <= 2; ++s) {
-    const SideRecord& side = b.state.side(s);
+    const SideWork& side = b.state.side(s);
     CampaignSide& out = e.sides[s - 1];
-    out.name = side.sideName;
-    out.code = side.unitCode;
+    out.name = b.state.record(s).sideName;
+    out.code = side.unitCode.text();
     out.start = fought.empty() ? side.strength : fought.front().before.side(s).strength;
     out.left = side.strength;
   }

@@ -484,8 +484,4 @@ CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers&
   return law;
 }
 
-CasualtyLaw exactNextExchange(const BattleState& before, const ExchangeAnswers& answers) {
-  return exactNextExchange(workOf(before), answers);
-}
-
 }  // namespace tarnwick

@@ -44,7 +44,7 @@ uint64_t seedOf(const ContinuationInputs& in) {
     h.real(side.strength);
     h.real(side.casualties);
     h.real(side.baseSize);
-    for (char c : side.code) h.byte(static_cast<uint8_t>(c));
+    for (char c : side.unitCode.letters) h.byte(static_cast<uint8_t>(c));
   }
   h.real(in.start.subMeleeCount);
   h.answers(in.next);

@@ -59,7 +59,7 @@ bool OutlookView::take(const std::string& key) {
   if (closes(key)) return false;
   if (isLetter(key, 'A') || isLetter(key, 'M')) {
     const ExchangeKind kind = isLetter(key, 'A') ? ExchangeKind::Distant : ExchangeKind::Close;
-    asking_.emplace(kind, matchupOf(workOf(settings_.start)), settings_.distant, settings_.close);
+    asking_.emplace(kind, matchupOf(settings_.start), settings_.distant, settings_.close);
     if (asking_->done()) asking_.reset();
     return true;
   }
@@ -76,7 +76,7 @@ std::string OutlookView::showAndWait(const Battle& b) {
     luck_ = arithmetic_.luck(b.history != nullptr ? b.history->foughtSoFar() : std::vector<FoughtExchange>{});
   if (!headingFor_ || !sameContinuation(*headingFor_, settings_)) {
     ContinuationInputs in;
-    in.start = workOf(settings_.start);
+    in.start = settings_.start;
     in.next = settings_.nextAnswers();
     in.later = settings_.laterAnswers();
     in.ahead = settings_.ahead;

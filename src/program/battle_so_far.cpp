@@ -95,10 +95,10 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   const BattleState& state = battle.state();
   BattleSoFar so;
   for (int s = 1; s <= 2; ++s) {
-    const SideRecord& side = state.side(s);
-    so.sideNames[s - 1] = side.sideName;
+    const std::string& name = state.record(s).sideName;
+    so.sideNames[s - 1] = name;
     // An empty name is a name too once the set-up has gone past it.
-    so.named[s - 1] = !side.sideName.empty() || !side.unitCode.empty() || state.sideIndex > s;
+    so.named[s - 1] = !name.empty() || !state.side(s).unitCode.empty() || state.sideIndex > s;
   }
   so.exchanges = static_cast<int>(state.exchangeCount);
   // The sides are set up once the record question is answered.

@@ -21,7 +21,8 @@ constexpr const char* kUsage =
     "  --printer-command CMD   feed the printed record to CMD, run by /bin/sh\n"
     "  --time HH:MM:SS[.hh]    seed every battle from this time of day instead\n"
     "                          of the clock, so a battle can be replayed\n"
-    "  --resume[=FILE]         go on with the most recent battle that was cut off\n"
+    "  --resume[=FILE], --resume FILE\n"
+    "                          go on with the most recent battle that was cut off\n"
     "                          (or the one journaled in FILE), exactly where it\n"
     "                          stopped\n"
     "  --journal-dir DIR       keep the journal in DIR instead of\n"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  --export FORMAT         write every exchange of the campaign to standard\n"
     "                          output as csv, json (JSON Lines) or md (a\n"
     "                          Markdown table), and exit\n"
+    "  --tab                   with --list: one line a battle, its fields\n"
+    "                          separated by tabs, for scripts\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -62,7 +65,8 @@ enum LongOnly {
   kForces,
   kAll,
   kBattles,
-  kExport
+  kExport,
+  kTab
 };
 
 ParsedCommandLine usageError(const std::string& problem) {
@@ -89,6 +93,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"all", no_argument, nullptr, kAll},
       {"battles", no_argument, nullptr, kBattles},
       {"export", required_argument, nullptr, kExport},
+      {"tab", no_argument, nullptr, kTab},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -168,6 +173,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         }
         break;
       }
+      case kTab: r.tabs = true; break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -215,6 +221,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
   if (look && (list || r.options.resume))
     return usageError(std::string("a campaign listing and '") + (list ? "--list" : "--resume") +
                       "' cannot be used together");
+  if (r.tabs && !list) return usageError("option '--tab' goes only with '--list'");
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;

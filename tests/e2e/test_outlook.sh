@@ -50,7 +50,7 @@ view_session() {
 set_up() {
   # At 40 columns the type question takes two rows.
   local type_last=$Q_TYPE
-  [ -n "${NARROW:-}" ] && type_last="]"
+  [ -n "${NARROW:-}" ] && type_last="W)agons]"
   check "$CTX: title" wait_row 10 "$(at_column 20 "Tarnwick")"
   send_keys Space
   check "$CTX: record question" wait_last "$Q_RECORD"

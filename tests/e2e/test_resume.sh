@@ -463,7 +463,8 @@ check "$CTX: the command's bytes and the new file's make the record" cmp <(cat "
 # what the failed command never took must reach the new one, once. Each
 # case: the message, the failed command, what it printed (a file, or "-"
 # for nothing), and the new destination's option.
-# "Device Unavailable": the command cannot be run, so it took nothing.
+# "Device Unavailable": the command cannot be run, so it took nothing (its
+# first word is the shell's exec, which the check at start lets through).
 # "Device Fault": the command reads 100 bytes, 31 into the first exchange's
 # line, one at a time, and stops; its shell lingers a moment, so the rest of
 # the line waits in the pipe, unread, when the next line finds the pipe
@@ -471,7 +472,7 @@ check "$CTX: the command's bytes and the new file's make the record" cmp <(cat "
 # it prints, as head -c does, has only itself to blame.)
 PART=$E2E_ROOT/part-before-fault.txt
 NEW=$E2E_ROOT/after-fault.txt
-for case in "Device Unavailable|no-such-tarnwick-printer-$$|-|--printer-command|cat >> $(q "$NEW")" \
+for case in "Device Unavailable|exec no-such-tarnwick-printer-$$|-|--printer-command|cat >> $(q "$NEW")" \
   "Device Fault|dd bs=1 count=100 status=none of=$(q "$PART"); sleep 0.3|$PART|--printer|$NEW"; do
   IFS='|' read -r message command printed option target <<<"$case"
   CTX="$message from the command"

@@ -74,7 +74,7 @@ class CheckingBackend : public tarnwick::testing::FakeBackend {
     everWanted_ = everWanted_ || s.printRecord;
     if (!everWanted_ && !printed_.empty()) std::abort();
     if (s.attackKind != 0) {  // both sides are set up
-      if (!unitCodeComplete(s.side(1).unitCode) || !unitCodeComplete(s.side(2).unitCode)) std::abort();
+      if (!unitCodeComplete(s.side(1).unitCode.text()) || !unitCodeComplete(s.side(2).unitCode.text())) std::abort();
     }
     if (s.exchangeCount > 0) {
       if (s.closeExchange == s.distantExchange) std::abort();

@@ -104,7 +104,7 @@ TEST(Luck, WideLawsAgreeWithEveryValueListed) {
     battle.push_back({before, answers, resolveExchange(before, answers, d)});
   }
   const BattleLuck luck = luckSoFar(battle);
-  const CasualtyLaw listed = exactNextExchange(workOf(before), answers, std::numeric_limits<double>::infinity());
+  const CasualtyLaw listed = exactNextExchange(before, answers, std::numeric_limits<double>::infinity());
   ASSERT_FALSE(exactNextExchange(before, answers).sides[1].listed());
   for (int s = 1; s <= 2; ++s) {
     SCOPED_TRACE(s);
