@@ -99,13 +99,13 @@ std::vector<std::string> CampaignFile::linesOf(const std::string& id, std::strin
     const size_t end = rest.find('\n');
     if (end == std::string_view::npos) break;  // cut off: no line of anyone's yet
     const std::string_view line = rest.substr(0, end + 1);
-    if (campaign::lineId(line) == id) lines.emplace_back(line);
+    if (campaign::lineId(line) == std::optional<std::string_view>(id)) lines.emplace_back(line);
     rest.remove_prefix(end + 1);
   }
   return lines;
 }
 
-std::string CampaignFile::append(const std::vector<std::string>& lines) const {
+std::optional<std::string> CampaignFile::append(const std::vector<std::string>& lines) const {
   if (!makeFolders(path_)) return lead(path_) + "cannot make its folder: " + std::strerror(errno);
   // A new file is made here, never through a link; an existing one must be
   // a regular file of ours.
@@ -142,7 +142,8 @@ std::string CampaignFile::append(const std::vector<std::string>& lines) const {
   for (size_t i = 0; i < lines.size() && why.empty(); ++i) why = writeWhole(fd.get(), lines[i]);
   if (why.empty())
     if (const int e = fd.close(); e != 0) why = std::strerror(e);
-  return why.empty() ? "" : lead(path_) + "cannot be written: " + why;
+  if (why.empty()) return std::nullopt;
+  return lead(path_) + "cannot be written: " + why;
 }
 
 }  // namespace tarnwick

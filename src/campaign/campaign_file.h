@@ -5,6 +5,7 @@
 // format, of another user, or that is no campaign.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ class CampaignFile {
 
   const std::string& path() const { return path_; }
 
-  // The whole file; "" for a missing one. `trouble` says why it cannot be
-  // read ("PATH: cannot be read: ...").
+  // The whole file (a missing one holds nothing). `trouble` says why it
+  // cannot be read ("PATH: cannot be read: ...").
   std::string text(std::string& trouble) const;
   // The file read (see readCampaign); a file that cannot be read is a
   // problem of the book.
@@ -28,9 +29,9 @@ class CampaignFile {
   std::vector<std::string> linesOf(const std::string& id, std::string& trouble) const;
 
   // Appends the lines in order, each in one write, making the folder and
-  // the file (with its first line) when missing. "" when every line went
+  // the file (with its first line) when missing. Empty when every line went
   // in, otherwise one line saying why (what went in before stays).
-  std::string append(const std::vector<std::string>& lines) const;
+  std::optional<std::string> append(const std::vector<std::string>& lines) const;
 
  private:
   std::string path_;

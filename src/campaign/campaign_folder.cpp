@@ -11,7 +11,7 @@ bool isCampaignName(const std::string& name) {
   return true;
 }
 
-std::string campaignPath(const std::string& name) {
+std::optional<std::string> campaignPath(const std::string& name) {
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string folder;
   if (data != nullptr && data[0] == '/') {
@@ -19,7 +19,7 @@ std::string campaignPath(const std::string& name) {
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
     folder = std::string(home) + "/.local/share/tarnwick";
   } else {
-    return "";
+    return std::nullopt;
   }
   return folder + '/' + name + ".campaign";
 }

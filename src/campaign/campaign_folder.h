@@ -12,7 +12,7 @@ inline constexpr const char* kDefaultCampaign = "default";
 bool isCampaignName(const std::string& name);
 
 // $XDG_DATA_HOME/tarnwick/NAME.campaign, or under ~/.local/share/tarnwick
-// when XDG_DATA_HOME is not an absolute path; "" when neither is.
-std::string campaignPath(const std::string& name);
+// when XDG_DATA_HOME is not an absolute path; empty when HOME is not either.
+std::optional<std::string> campaignPath(const std::string& name);
 
 }  // namespace tarnwick

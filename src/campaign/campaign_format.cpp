@@ -93,9 +93,9 @@ std::vector<std::string> entryLines(const CampaignEntry& e) {
 
 std::string withdrawalLine(const std::string& id) { return "withdrawn " + id + '\n'; }
 
-std::string_view lineId(std::string_view line) {
+std::optional<std::string_view> lineId(std::string_view line) {
   const size_t first = line.find(' ');
-  if (first == std::string_view::npos || line.substr(0, first) == kMagic) return {};
+  if (first == std::string_view::npos || line.substr(0, first) == kMagic) return std::nullopt;
   const size_t second = line.find_first_of(" \n", first + 1);
   return line.substr(first + 1, (second == std::string_view::npos ? line.size() : second) - first - 1);
 }

@@ -35,7 +35,7 @@ std::optional<std::string> unescapeName(std::string_view text);
 std::string realText(float value);  // shortest text that reads back as the value
 std::optional<float> parseReal(std::string_view text);
 
-// The id a line is about, "" for a header or a line that names none.
-std::string_view lineId(std::string_view line);
+// The id a line is about; empty for a header or a line that names none.
+std::optional<std::string_view> lineId(std::string_view line);
 
 }  // namespace tarnwick::campaign

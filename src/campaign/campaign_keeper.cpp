@@ -64,7 +64,7 @@ void CampaignKeeper::journal(const std::string& fact) {
 }
 
 bool CampaignKeeper::failedWith(const std::string& why) {
-  if (trouble_.empty()) trouble_ = why;
+  if (!trouble_) trouble_ = why;
   return false;
 }
 
@@ -83,8 +83,8 @@ bool CampaignKeeper::appendMissing(const std::string& id, const std::vector<std:
   }
   if (missing.empty()) return true;
   ++writes_;
-  const std::string why = file_.append(missing);
-  return why.empty() || failedWith(why);
+  const std::optional<std::string> why = file_.append(missing);
+  return !why || failedWith(*why);
 }
 
 void CampaignKeeper::finishOwed() {
@@ -113,7 +113,7 @@ void CampaignKeeper::takenBack(std::size_t standing) {
 }
 
 void CampaignKeeper::settle(bool evenReplaying) {
-  if ((hooks_.replaying() && !evenReplaying) || !trouble_.empty()) return;
+  if ((hooks_.replaying() && !evenReplaying) || trouble_) return;
   std::vector<std::size_t> matched;
   for (Written& w : written_) {
     if (w.withdrawn) continue;
@@ -140,9 +140,9 @@ void CampaignKeeper::write(std::size_t answers, const CampaignEntry& entry) {
   journal(entryFact(answers, w.lines));
   written_.push_back(w);
   ++writes_;
-  const std::string why = file_.append(w.lines);
-  if (!why.empty()) {
-    failedWith(why);
+  const std::optional<std::string> why = file_.append(w.lines);
+  if (why) {
+    failedWith(*why);
     return;
   }
   journal(markFact("entered", w.entry.id));
@@ -153,9 +153,9 @@ void CampaignKeeper::withdraw(Written& w) {
   journal(markFact("withdraw", w.entry.id));
   w.withdrawn = true;
   ++writes_;
-  const std::string why = file_.append({campaign::withdrawalLine(w.entry.id)});
-  if (!why.empty()) {
-    failedWith(why);
+  const std::optional<std::string> why = file_.append({campaign::withdrawalLine(w.entry.id)});
+  if (why) {
+    failedWith(*why);
     return;
   }
   journal(markFact("withdrew", w.entry.id));

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,9 @@ class CampaignKeeper {
   const CampaignFile& file() const { return file_; }
   // How often it has written to the file (or tried to).
   std::size_t writes() const { return writes_; }
-  // Why the campaign could not be kept, once, for stderr at the end; "" when it could.
-  const std::string& trouble() const { return trouble_; }
+  // Why the campaign could not be kept, once, for stderr at the end; empty
+  // when it could.
+  const std::optional<std::string>& trouble() const { return trouble_; }
 
   // The facts as the journal holds them.
   static std::string entryFact(std::size_t answers, const std::vector<std::string>& lines);
@@ -83,7 +85,7 @@ class CampaignKeeper {
   std::map<std::size_t, CampaignEntry> standing_;  // by the answers that ended them
   std::size_t made_ = 0;                           // ids made in this run
   std::size_t writes_ = 0;
-  std::string trouble_;
+  std::optional<std::string> trouble_;
 };
 
 }  // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "campaign/force_recall.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "campaign/campaign_format.h"
@@ -30,7 +31,10 @@ std::string whole(float v) {
 ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width)
     : file_(std::move(file)), journal_(journal), width_(width) {
   for (const std::string& fact : facts)
-    if (isFact(fact)) answers_.push_back(forceOf(fact));
+    if (Step step; isFact(fact)) {
+      std::optional<CampaignForce> force;
+      if (read(fact, step, force)) answers_[step] = std::move(force);
+    }
 }
 
 void ForceRecall::keepWith(CampaignKeeper* keeper) {
@@ -54,14 +58,15 @@ std::string ForceRecall::noteOf(const CampaignForce& f) {
 }
 
 // The fields one to a line: the fact is hex in the journal, and a name may hold anything.
-std::string ForceRecall::factOf(const std::optional<CampaignForce>& f) {
-  if (!f) return "recall -";
-  return "recall +\n" + f->name + '\n' + f->code + '\n' + campaign::realText(f->left) + '\n' +
+std::string ForceRecall::factOf(Step step, const std::optional<CampaignForce>& f) {
+  std::string fact = "recall " + std::to_string(step.first) + ' ' + std::to_string(step.second);
+  if (!f) return fact + " -";
+  return fact + " +\n" + f->name + '\n' + f->code + '\n' + campaign::realText(f->left) + '\n' +
          campaign::realText(f->firstStart) + '\n' + std::to_string(f->battles) + '\n' + f->lastFought + '\n' +
          f->lastAgainst;
 }
 
-std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
+bool ForceRecall::read(const std::string& fact, Step& step, std::optional<CampaignForce>& force) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -70,7 +75,15 @@ std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (parts.size() != 8 || parts[0] != "recall +") return std::nullopt;
+  char mark = 0;
+  unsigned long long entry = 0, index = 0;
+  if (std::sscanf(parts[0].c_str(), "recall %llu %llu %c", &entry, &index, &mark) != 3) return false;
+  step = Step(entry, index);
+  if (mark == '-' && parts.size() == 1) {
+    force.reset();
+    return true;
+  }
+  if (mark != '+' || parts.size() != 8) return false;
   CampaignForce f;
   f.name = parts[1];
   f.code = parts[2];
@@ -79,11 +92,14 @@ std::optional<CampaignForce> ForceRecall::forceOf(const std::string& fact) {
   f.battles = std::atoi(parts[5].c_str());
   f.lastFought = parts[6];
   f.lastAgainst = parts[7];
-  return f;
+  force = std::move(f);
+  return true;
 }
 
 std::optional<Recalled> ForceRecall::at(std::size_t index) {
-  if (next_ >= answers_.size()) {
+  const Step step(entry_, index);
+  auto known = answers_.find(step);
+  if (known == answers_.end()) {
     if (!standing_) {
       if (keeper_ != nullptr) keeper_->settle(true);
       if (early_.valid()) {
@@ -99,10 +115,10 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
     }
     std::optional<CampaignForce> answer;
     if (index < standing_->size()) answer = (*standing_)[index];
-    if (journal_ != nullptr) journal_->campaign(factOf(answer));
-    answers_.push_back(std::move(answer));
+    if (journal_ != nullptr) journal_->campaign(factOf(step, answer));
+    known = answers_.emplace(step, std::move(answer)).first;
   }
-  const std::optional<CampaignForce>& answer = answers_[next_++];
+  const std::optional<CampaignForce>& answer = known->second;
   if (!answer) return std::nullopt;
   shown_ = answer;
   std::string note = noteOf(*answer);
@@ -126,6 +142,7 @@ ForceRecall::Reading ForceRecall::readingOf(const CampaignFile& file) {
 }
 
 void ForceRecall::begin() {
+  ++entry_;
   shown_.reset();
   standing_.reset();
   readAhead();

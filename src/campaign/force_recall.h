@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <future>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +41,10 @@ class ForceRecall : public EntryRecall {
   // The force the entry took: the one last shown, when `name` is its name.
   std::optional<CampaignForce> chosen(const std::string& name) const;
 
-  // The answers taken so far, and back to that many (undo).
-  std::size_t position() const { return next_; }
-  void rewindTo(std::size_t position) { next_ = position; }
+  // The entries begun so far, and back to that many (undo). An entry asked
+  // again after an undo shows what it showed before, at each step.
+  std::size_t position() const { return entry_; }
+  void rewindTo(std::size_t position) { entry_ = position; }
 
   // The lines of the campaign that did not read, when it was read.
   const std::vector<std::string>& problems() const { return problems_; }
@@ -52,14 +55,16 @@ class ForceRecall : public EntryRecall {
   static std::string noteOf(const CampaignForce& force);
 
  private:
-  static std::string factOf(const std::optional<CampaignForce>& force);
-  static std::optional<CampaignForce> forceOf(const std::string& fact);
+  // Every answer is one fact: the entry, the step and the force (if any).
+  using Step = std::pair<std::size_t, std::size_t>;
+  static std::string factOf(Step step, const std::optional<CampaignForce>& force);
+  static bool read(const std::string& fact, Step& step, std::optional<CampaignForce>& force);
 
   CampaignFile file_;
   JournalWriter* journal_;
   int width_;
-  std::vector<std::optional<CampaignForce>> answers_;  // every answer so far, journaled or replayed
-  std::size_t next_ = 0;
+  std::map<Step, std::optional<CampaignForce>> answers_;  // every answer so far, journaled or replayed
+  std::size_t entry_ = 0;
   std::size_t writes() const;
   // Starts reading the campaign aside, unless what was read still holds.
   void readAhead();

@@ -29,7 +29,9 @@ std::string localTime(const char* format) {
   return std::strftime(text, sizeof text, format, &local) > 0 ? text : "";
 }
 
-std::string pathOf(const Options& options) { return campaignPath(options.campaign.value_or(kDefaultCampaign)); }
+std::optional<std::string> pathOf(const Options& options) {
+  return campaignPath(options.campaign.value_or(kDefaultCampaign));
+}
 
 void tell(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
@@ -47,7 +49,6 @@ CampaignSetUp setUpCampaign(const Options& options, JournalWriter* journal, cons
   }
   if (!named) {
     if (!options.noCampaign) path = pathOf(options);
-    if (path && path->empty()) path.reset();
     if (journal != nullptr) journal->campaign(path ? kFileFact + *path : kNoFileFact);
   }
   CampaignSetUp set;
@@ -72,22 +73,22 @@ CampaignSetUp setUpCampaign(const Options& options, JournalWriter* journal, cons
 void reportCampaign(const CampaignSetUp& campaign) {
   if (campaign.recall)
     for (const std::string& problem : campaign.recall->problems()) tell("tarnwick: campaign " + problem);
-  if (campaign.keeper && !campaign.keeper->trouble().empty()) {
-    tell(campaign.keeper->trouble());
+  if (campaign.keeper && campaign.keeper->trouble()) {
+    tell(*campaign.keeper->trouble());
     tell("tarnwick: the battle went on without its campaign; nothing already in the file was lost");
   }
 }
 
 int showCampaign(ParsedCommandLine::Action action, const Options& options) {
-  const std::string path = pathOf(options);
-  if (path.empty()) {
+  const std::optional<std::string> path = pathOf(options);
+  if (!path) {
     tell("tarnwick: no campaign folder: neither XDG_DATA_HOME nor HOME is an absolute path");
     return 1;
   }
-  const CampaignBook book = CampaignFile(path).read(action != ParsedCommandLine::Action::Forces);
+  const CampaignBook book = CampaignFile(*path).read(action != ParsedCommandLine::Action::Forces);
   for (const std::string& problem : book.problems) tell("tarnwick: campaign " + problem);
   if (book.newer) {
-    tell("tarnwick: campaign " + path + ": is of a newer format (version " + std::to_string(book.version) +
+    tell("tarnwick: campaign " + *path + ": is of a newer format (version " + std::to_string(book.version) +
          ") than this program reads");
     return 1;
   }

@@ -138,7 +138,7 @@ TEST_F(CampaignFileTest, AHandEditedLineIsLeftAndANewBattleNeverJoinsALineCutOff
   const std::string edited = text({battle("a-1", "North", "South")}) + "my own note\nexchange a-9 1 clo";
   std::ofstream(path_, std::ios::binary) << edited;
   const CampaignEntry next = battle("b-1", "North", "East");
-  EXPECT_EQ(CampaignFile(path_).append(campaign::entryLines(next)), "");
+  EXPECT_EQ(CampaignFile(path_).append(campaign::entryLines(next)), std::nullopt);
   const std::string after = fileBytes(path_);
   ASSERT_EQ(after.substr(0, edited.size()), edited);
   const CampaignBook book = CampaignFile(path_).read();
@@ -153,7 +153,7 @@ TEST_F(CampaignFileTest, ANewerFormatIsRefusedAndNothingIsWrittenToIt) {
   std::filesystem::create_directories(folder_ + "/sub/folder");
   const std::string newer = "tarnwick-campaign 7\nsomething we cannot know\n";
   std::ofstream(path_, std::ios::binary) << newer;
-  const std::string why = CampaignFile(path_).append(campaign::entryLines(battle("b-1", "N", "S")));
+  const std::string why = CampaignFile(path_).append(campaign::entryLines(battle("b-1", "N", "S"))).value_or("");
   EXPECT_NE(why.find("newer format (version 7)"), std::string::npos) << why;
   EXPECT_NE(why.find(path_), std::string::npos);
   EXPECT_EQ(fileBytes(path_), newer);
@@ -176,7 +176,7 @@ TEST_F(CampaignFileTest, TwoProgramsEndingBattlesAtOnceBothLandWhole) {
     if (children[c] == 0) {
       for (int i = 0; i < kEach; ++i) {
         const std::string id = std::to_string(c) + "-" + std::to_string(i);
-        if (!CampaignFile(path_).append(campaign::entryLines(battle(id, "Side " + id, "Foe", 3))).empty()) _exit(1);
+        if (CampaignFile(path_).append(campaign::entryLines(battle(id, "Side " + id, "Foe", 3)))) _exit(1);
       }
       _exit(0);
     }
@@ -250,9 +250,9 @@ TEST_F(CampaignFileTest, AFileThatCannotBeWrittenIsReportedOnceAndLosesNothing) 
       hooks.seed = [] { return std::string("20:00:00.00"); };
       CampaignKeeper keeper(CampaignFile(path_), nullptr, {}, hooks);
       keeper.ended(battle("", "North", "South", 3));
-      const std::string first = keeper.trouble();
+      const std::string first = keeper.trouble().value_or("");
       keeper.ended(battle("", "East", "West", 3));
-      if (first.empty() || keeper.trouble() != first) return 11;
+      if (first.empty() || keeper.trouble().value_or("") != first) return 11;
       if (first.find(path_) == std::string::npos || first.find(c.says) == std::string::npos) {
         std::fprintf(stderr, "%s\n", first.c_str());
         return 12;

@@ -173,7 +173,7 @@ inline CampaignOutcome playCampaign(TerminalBackend& backend, SteppingClock& clo
   record.close();
   if (run.ended && writer) writer->finished();
   run.standing = undoable.standingKeys();
-  run.trouble = keeper.trouble();
+  run.trouble = keeper.trouble().value_or("");
   return run;
 }
 
