@@ -136,6 +136,9 @@ ForceRecall::Reading ForceRecall::readingOf(const CampaignFile& file) {
   CampaignBook book = file.read(false);
   Reading r;
   r.problems = std::move(book.problems);
+  if (book.newer)
+    r.problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(book.version) +
+                         ") than this program reads; nothing in it was recalled");
   for (CampaignForce& f : campaignForces(book))
     if (!f.fallen) r.standing.push_back(std::move(f));
   return r;
