@@ -190,12 +190,14 @@ double campaignStartup(const Settings& s, const std::string& campaign, const std
 }
 
 // Up at the first name, from its sending to the note of the force it
-// recalls on the screen.
-double recallAnswered(const Settings& s, const std::string& campaign) {
+// recalls on the screen: at once, or once the screen has been still for
+// `after` (as long as a hand takes to reach the key).
+double recallAnswered(const Settings& s, const std::string& campaign, milliseconds after = milliseconds{0}) {
   std::vector<std::string> command = tarnwickCommand(s, Journal::Off);
   command.insert(command.end(), {"--campaign", campaign});
   PtySession session(command, s.term, directory);
   reachFirstName(session, false);
+  if (after.count() > 0) session.drain(after);
   Clock::time_point sent = Clock::now();
   session.send("\x1bOA");  // Up, as the terminal's keypad sends it
   Clock::time_point shown = session.waitUntil(
@@ -653,7 +655,7 @@ int run(int argc, char** argv) {
   // The campaign's rows: start-ups with and without it taken in turns.
   const std::string bigCampaign = "bench-10000-battles", noCampaign = "bench-empty";
   writeCampaign(dataFolder + "/tarnwick/" + bigCampaign + ".campaign", kCampaignBattles, kCampaignForces);
-  std::vector<double> bigStart, emptyStart, recallTimes, forcesTimes, battlesTimes, exportTimes;
+  std::vector<double> bigStart, emptyStart, recallTimes, laterRecallTimes, forcesTimes, battlesTimes, exportTimes;
   campaignStartup(s, bigCampaign, keptJournals);
   for (int i = 0; i < s.startRuns; ++i) {
     bigStart.push_back(campaignStartup(s, bigCampaign, keptJournals));
@@ -662,6 +664,7 @@ int run(int argc, char** argv) {
   recallAnswered(s, bigCampaign);
   for (int i = 0; i < s.resumeRuns; ++i) {
     recallTimes.push_back(recallAnswered(s, bigCampaign));
+    laterRecallTimes.push_back(recallAnswered(s, bigCampaign, milliseconds{100}));
     forcesTimes.push_back(millisecondsToRun({s.program, "--forces", "--campaign", bigCampaign}));
     battlesTimes.push_back(millisecondsToRun({s.program, "--battles", "--campaign", bigCampaign}));
     exportTimes.push_back(millisecondsToRun({s.program, "--export", "csv", "--campaign", bigCampaign}));
@@ -712,10 +715,13 @@ int run(int argc, char** argv) {
       kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
   const Spread big = spreadOf(bigStart), empty = spreadOf(emptyStart), recall = spreadOf(recallTimes),
-               forces = spreadOf(forcesTimes), battles = spreadOf(battlesTimes), exported = spreadOf(exportTimes);
+               laterRecall = spreadOf(laterRecallTimes), forces = spreadOf(forcesTimes),
+               battles = spreadOf(battlesTimes), exported = spreadOf(exportTimes);
   row("start-up, campaign of 10,000 battles (ms)", withSpread(big, 2), withSpread(empty, 2) + " none",
       big.median / empty.median, kCampaignStartRatio);
   limitRow("Up at a side's name, that campaign (ms)", withSpread(recall, 2), recall.median, kRecallLimitMs, "< 10 ms");
+  limitRow("the same, Up 0.1 s after the name (ms)", withSpread(laterRecall, 2), laterRecall.median, kRecallLimitMs,
+           "< 10 ms");
   limitRow("--forces of it (ms)", withSpread(forces, 1), forces.median, kCampaignListLimitMs, "< 100 ms");
   limitRow("--battles of it (ms)", withSpread(battles, 1), battles.median, kCampaignListLimitMs, "< 100 ms");
   limitRow("--export csv of it (ms)", withSpread(exported, 1), exported.median, kCampaignExportLimitMs, "< 300 ms");
