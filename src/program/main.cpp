@@ -29,7 +29,7 @@
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
@@ -309,9 +309,9 @@ int run(Options options) {
 
   UndoableBattle battle(undoable, clock, record, journal.width);
   Console& console = battle.console();
-  OutlookArithmetic arithmetic;
-  OutlookView outlook(console, arithmetic);
-  battle.setAside(&outlook);
+  ComputedArithmetic arithmetic;
+  OutlookSession outlook(console, arithmetic);
+  battle.setOutlook(&outlook);
 
   out.battle(&console, &journal, device.get(), &record, command);
 

@@ -14,7 +14,7 @@ namespace tarnwick {
 
 struct Battle;
 
-struct ViewSettings {
+struct OutlookSettings {
   BattleState start;  // as the next exchange begins
   ExchangeKind next = ExchangeKind::Close;
   ExchangeKind later = ExchangeKind::Close;
@@ -36,13 +36,13 @@ struct ViewSettings {
 // now; inside an exchange, the answers given so far, from the state as it
 // began; at "Strike any key for results..." the exchange whose summary is
 // about to appear.
-ViewSettings settingsAt(const Battle& b, QuestionPlace where);
+OutlookSettings settingsAt(const Battle& b, QuestionPlace where);
 
 // What a single key does to the settings, for the keys that need no
 // question of their own (D C T + - S R H L). False for any other key.
-bool applyKey(ViewSettings& v, const std::string& key);
+bool applyKey(OutlookSettings& v, const std::string& key);
 
 // What changes the figures of "where the battle is heading".
-bool sameContinuation(const ViewSettings& a, const ViewSettings& b);
+bool sameContinuation(const OutlookSettings& a, const OutlookSettings& b);
 
 }  // namespace tarnwick

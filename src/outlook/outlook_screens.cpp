@@ -1,4 +1,4 @@
-#include "outlook/view_screens.h"
+#include "outlook/outlook_screens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +109,7 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
 
 std::string percentText(double probability) { return format("%.1f%%", 100.0 * probability); }
 
-std::vector<std::string> nextExchangeBlock(const ViewSettings& v, const CasualtyLaw& law) {
+std::vector<std::string> nextExchangeBlock(const OutlookSettings& v, const CasualtyLaw& law) {
   std::vector<std::string> out;
   out.push_back(std::string("NEXT EXCHANGE, ") + kindName(v.next) + ", exactly");
   out.push_back(answersText(v.nextAnswers()));
@@ -127,7 +127,7 @@ std::vector<std::string> nextExchangeBlock(const ViewSettings& v, const Casualty
   return out;
 }
 
-std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationFigures* f) {
+std::vector<std::string> headingBlock(const OutlookSettings& v, const ContinuationFigures* f) {
   std::vector<std::string> out;
   out.push_back(format("HEADING: %d ahead, then %s", v.ahead, kindName(v.later)));
   if (f == nullptr || f->runsDone == 0) {
@@ -153,9 +153,9 @@ std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationF
   return out;
 }
 
-std::string chartTitle(const ViewSettings& v) { return format("Side %d's losses, chance of each", v.chartSide); }
+std::string chartTitle(const OutlookSettings& v) { return format("Side %d's losses, chance of each", v.chartSide); }
 
-std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room) {
+std::vector<std::string> chartBars(const OutlookSettings& v, const CasualtyLaw& law, int room) {
   const SideLaw& side = law.sides[v.chartSide];
   struct Bar {
     std::string label;
@@ -219,9 +219,9 @@ std::string keysLine(int width) {
   return "D C T A M + - S R H L Esc";
 }
 
-void drawView(Screen& screen, const ViewFrame& f) {
+void drawOutlook(Screen& screen, const OutlookFrame& f) {
   screen.clear();
-  const ViewSettings& v = *f.settings;
+  const OutlookSettings& v = *f.settings;
   const int width = screen.width();
   const bool wide = width >= 80;
   const int last = Screen::kTextRows - 1;  // row 24 holds the keys

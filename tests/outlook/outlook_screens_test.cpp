@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "outlook/view_screens.h"
+#include "outlook/outlook_screens.h"
 #include "terminal/screen.h"
 
 namespace tarnwick {
@@ -63,13 +63,13 @@ bool shown(const std::vector<std::string>& rows, const std::string& line) {
   return false;
 }
 
-TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
+TEST(OutlookScreens, EveryBlockFitsWholeAtEitherWidth) {
   for (int width : {80, 40}) {
     for (bool luck : {false, true}) {
       for (const char* asking : {static_cast<const char*>(nullptr),
                                  "Is attack U)p to effective range, or B)etween effective and maximum?"}) {
         SCOPED_TRACE(std::to_string(width) + " columns" + (luck ? ", luck" : "") + (asking ? ", asking" : ""));
-        ViewSettings v;
+        OutlookSettings v;
         v.ahead = 99;
         v.runs = 1000000;
         v.luck = luck;
@@ -78,7 +78,7 @@ TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
         const ContinuationFigures heading = headingOf(v.ahead);
         const BattleLuck battleLuck = luckOf(40);
         Screen screen(width);
-        drawView(screen, ViewFrame{&v, &law, &heading, &battleLuck, asking});
+        drawOutlook(screen, OutlookFrame{&v, &law, &heading, &battleLuck, asking});
         const std::vector<std::string> rows = rowsOf(screen);
         EXPECT_EQ(rows.back(), keysLine(width));
         EXPECT_EQ(screen.rowText(Screen::kRows), "") << "row 25 is never written";
@@ -107,8 +107,8 @@ TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
   }
 }
 
-TEST(ViewScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
-  ViewSettings v;
+TEST(OutlookScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
+  OutlookSettings v;
   const CasualtyLaw law = lawOf(20, 100);
   std::vector<std::string> bars = chartBars(v, law, 20);
   ASSERT_EQ(bars.size(), 20u);
@@ -127,7 +127,7 @@ TEST(ViewScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
   EXPECT_EQ(bars[6].substr(0, 11), "18-19  10.0");
 }
 
-TEST(ViewScreens, PercentagesHaveOneDecimal) {
+TEST(OutlookScreens, PercentagesHaveOneDecimal) {
   EXPECT_EQ(percentText(0.0), "0.0%");
   EXPECT_EQ(percentText(0.12345), "12.3%");
   EXPECT_EQ(percentText(1.0), "100.0%");

@@ -16,27 +16,27 @@
 namespace tarnwick {
 
 // Continuations computed a step at a time.
-class HeadingRuns {
+class OutlookRuns {
  public:
-  virtual ~HeadingRuns() = default;
+  virtual ~OutlookRuns() = default;
   virtual bool step(int maxRuns) = 0;  // true once all are done
   virtual bool done() const = 0;
   virtual ContinuationFigures figures() const = 0;
 };
 
-class ViewArithmetic {
+class OutlookArithmetic {
  public:
-  virtual ~ViewArithmetic() = default;
+  virtual ~OutlookArithmetic() = default;
   virtual CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) = 0;
-  virtual std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) = 0;
+  virtual std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) = 0;
   virtual BattleLuck luck(const std::vector<FoughtExchange>& fought) = 0;
 };
 
 // The exact law, the continuations and the luck of outlook/.
-class OutlookArithmetic : public ViewArithmetic {
+class ComputedArithmetic : public OutlookArithmetic {
  public:
   CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) override;
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) override;
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) override;
   BattleLuck luck(const std::vector<FoughtExchange>& fought) override;
 };
 

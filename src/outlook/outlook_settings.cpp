@@ -1,4 +1,4 @@
-#include "outlook/view_settings.h"
+#include "outlook/outlook_settings.h"
 
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
@@ -8,7 +8,7 @@ namespace tarnwick {
 
 namespace {
 
-void takeAnswers(ViewSettings& v, const ExchangeAnswers& a) {
+void takeAnswers(OutlookSettings& v, const ExchangeAnswers& a) {
   v.next = a.kind;
   v.later = a.kind;
   v.distant = a.distant;
@@ -24,8 +24,8 @@ ExchangeAnswers everyAnswerN() {
 
 }  // namespace
 
-ViewSettings settingsAt(const Battle& b, QuestionPlace where) {
-  ViewSettings v;
+OutlookSettings settingsAt(const Battle& b, QuestionPlace where) {
+  OutlookSettings v;
   const ExchangeHistory* h = b.history;
   const bool inExchange = where == QuestionPlace::InExchange || where == QuestionPlace::Results;
   if (inExchange && h != nullptr && h->inHand()) {
@@ -41,7 +41,7 @@ ViewSettings settingsAt(const Battle& b, QuestionPlace where) {
   return v;
 }
 
-bool applyKey(ViewSettings& v, const std::string& key) {
+bool applyKey(OutlookSettings& v, const std::string& key) {
   if (key.size() != 1) return false;
   switch (key[0]) {
     case 'D':
@@ -66,7 +66,7 @@ bool applyKey(ViewSettings& v, const std::string& key) {
   }
 }
 
-bool sameContinuation(const ViewSettings& a, const ViewSettings& b) {
+bool sameContinuation(const OutlookSettings& a, const OutlookSettings& b) {
   return a.nextAnswers() == b.nextAnswers() && a.laterAnswers() == b.laterAnswers() && a.ahead == b.ahead &&
          a.stop == b.stop && a.runs == b.runs;
 }

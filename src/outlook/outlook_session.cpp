@@ -1,11 +1,11 @@
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 
 #include <algorithm>
 
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
 #include "journal/journal_commands.h"
-#include "outlook/view_screens.h"
+#include "outlook/outlook_screens.h"
 #include "terminal/console.h"
 #include "terminal/keys.h"
 
@@ -22,10 +22,10 @@ bool closes(const std::string& key) {
 
 }  // namespace
 
-OutlookView::OutlookView(Console& console, ViewArithmetic& arithmetic)
+OutlookSession::OutlookSession(Console& console, OutlookArithmetic& arithmetic)
     : console_(console), arithmetic_(arithmetic), screen_(console.screen().width()) {}
 
-void OutlookView::open(const Battle& b, QuestionPlace where) {
+void OutlookSession::open(const Battle& b, QuestionPlace where) {
   settings_ = settingsAt(b, where);
   asking_.reset();
   lawFor_.reset();
@@ -44,7 +44,7 @@ void OutlookView::open(const Battle& b, QuestionPlace where) {
   }
 }
 
-bool OutlookView::take(const std::string& key) {
+bool OutlookSession::take(const std::string& key) {
   if (commands::isOutlook(key)) return false;
   if (asking_) {
     asking_->take(key);
@@ -68,7 +68,7 @@ bool OutlookView::take(const std::string& key) {
   return true;
 }
 
-std::string OutlookView::showAndWait(const Battle& b) {
+std::string OutlookSession::showAndWait(const Battle& b) {
   if (!lawFor_ || lawFor_->nextAnswers() != settings_.nextAnswers()) {
     law_ = arithmetic_.nextExchange(settings_.start, settings_.nextAnswers());
     lawFor_ = settings_;
@@ -99,14 +99,14 @@ std::string OutlookView::showAndWait(const Battle& b) {
   return terminal.waitAsideKey();
 }
 
-void OutlookView::draw() {
-  ViewFrame frame;
+void OutlookSession::draw() {
+  OutlookFrame frame;
   frame.settings = &settings_;
   frame.law = &law_;
   frame.heading = &headingFigures_;
   frame.luck = luck_ ? &*luck_ : nullptr;
   frame.asking = asking_ ? asking_->prompt() : nullptr;
-  drawView(screen_, frame);
+  drawOutlook(screen_, frame);
   console_.backend().show(screen_, Caret::Hidden);
 }
 

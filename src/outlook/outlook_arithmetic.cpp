@@ -1,10 +1,10 @@
-#include "outlook/view_arithmetic.h"
+#include "outlook/outlook_arithmetic.h"
 
 namespace tarnwick {
 
 namespace {
 
-class ContinuationRuns : public HeadingRuns {
+class ContinuationRuns : public OutlookRuns {
  public:
   explicit ContinuationRuns(const ContinuationInputs& inputs) : runs_(inputs) {}
   bool step(int maxRuns) override { return runs_.step(maxRuns); }
@@ -17,14 +17,14 @@ class ContinuationRuns : public HeadingRuns {
 
 }  // namespace
 
-CasualtyLaw OutlookArithmetic::nextExchange(const BattleState& start, const ExchangeAnswers& answers) {
+CasualtyLaw ComputedArithmetic::nextExchange(const BattleState& start, const ExchangeAnswers& answers) {
   return exactNextExchange(start, answers);
 }
 
-std::unique_ptr<HeadingRuns> OutlookArithmetic::heading(const ContinuationInputs& inputs) {
+std::unique_ptr<OutlookRuns> ComputedArithmetic::heading(const ContinuationInputs& inputs) {
   return std::make_unique<ContinuationRuns>(inputs);
 }
 
-BattleLuck OutlookArithmetic::luck(const std::vector<FoughtExchange>& fought) { return luckSoFar(fought); }
+BattleLuck ComputedArithmetic::luck(const std::vector<FoughtExchange>& fought) { return luckSoFar(fought); }
 
 }  // namespace tarnwick

@@ -20,7 +20,7 @@
 #include "journal/journal_commands.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/undoable_battle.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
@@ -48,9 +48,9 @@ const std::string kEsc(1, keys::kEscape);
 
 // Figures that cost nothing, with a count of what was asked for, and runs
 // that take `steps` steps.
-class CountingArithmetic : public ViewArithmetic {
+class CountingArithmetic : public OutlookArithmetic {
  public:
-  class Runs : public HeadingRuns {
+  class Runs : public OutlookRuns {
    public:
     Runs(CountingArithmetic& owner, int steps) : owner_(owner), left_(steps) {}
     bool step(int) override {
@@ -84,7 +84,7 @@ class CountingArithmetic : public ViewArithmetic {
     }
     return law;
   }
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) override {
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) override {
     ++headings;
     lastInputs = inputs;
     return std::make_unique<Runs>(*this, stepsPerRun);
@@ -105,7 +105,7 @@ class CountingArithmetic : public ViewArithmetic {
 };
 
 // Records where Ctrl-O was pressed, and what place the question said it was.
-class ProbeAside : public QuestionAside {
+class ProbeOutlook : public Outlook {
  public:
   void open(const Battle&, QuestionPlace where) override { places.push_back(where); }
   std::vector<QuestionPlace> places;
@@ -116,12 +116,11 @@ class ProbeAside : public QuestionAside {
 struct ProgramRun : testing::ProgramRun {
   explicit ProgramRun(const Keys& keys, size_t readingsBefore = 0) : testing::ProgramRun(keys, true, readingsBefore) {}
 
-  // `aside` in place of the outlook, to see where it is opened.
-  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr,
-               QuestionAside* aside = nullptr) {
-    std::optional<OutlookView> view;
-    const Outcome o = testing::ProgramRun::play(writer, resumed, [&](Console& console) -> QuestionAside* {
-      if (aside != nullptr) return aside;
+  // `probe` in place of the outlook, to see where it is opened.
+  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, Outlook* probe = nullptr) {
+    std::optional<OutlookSession> view;
+    const Outcome o = testing::ProgramRun::play(writer, resumed, [&](Console& console) -> Outlook* {
+      if (probe != nullptr) return probe;
       view.emplace(console, arithmetic);
       return &*view;
     });
@@ -137,7 +136,7 @@ Outcome play(const Keys& keys) { return ProgramRun(keys).play(); }
 
 // Where Ctrl-O pressed after the first `at` keys opens the view.
 bool opensAt(const Keys& keys, size_t at) {
-  ProbeAside probe;
+  ProbeOutlook probe;
   ProgramRun(join({slice(keys, 0, at), {kOpen}})).play(nullptr, nullptr, &probe);
   return !probe.places.empty();
 }
@@ -304,7 +303,7 @@ TEST_F(OutlookJournal, ACtrlOJournaledAsAKeyStaysAKey) {
   std::string path = writer->path();
   writer.reset();
   JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
-  ProbeAside probe;
+  ProbeOutlook probe;
   ProgramRun next({});
   Outcome o = next.play(nullptr, &journal, &probe);
   EXPECT_TRUE(probe.places.empty());
@@ -337,7 +336,7 @@ TEST(OutlookOpening, OpensAtTheExchangeLoopsQuestionsAndIsRefusedBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("after " + std::to_string(c.before.size()) + " keys");
-    ProbeAside probe;
+    ProbeOutlook probe;
     ProgramRun with(join({c.before, {kOpen}}));
     Outcome opened = with.play(nullptr, nullptr, &probe);
     ProgramRun without(c.before);
@@ -353,7 +352,7 @@ TEST(OutlookOpening, OpensAtTheDefeatsAnyKey) {
   const Keys setUp = {" ", "n", "A", "\r", "1", "0",  "0", "\r", "i", "c",
                       "y", "m", "B", "\r", "1", "\r", "i", "o",  "n", "u"};
   Keys keys = setUp;
-  ProbeAside probe;
+  ProbeOutlook probe;
   // Side B, one man strong, falls in the first exchange or a few more.
   for (int i = 0; i < 8; ++i) keys = join({keys, {"c", "n", "n", "n", "n", " ", kOpen, " "}});
   ProgramRun(keys).play(nullptr, nullptr, &probe);
