@@ -19,7 +19,9 @@ namespace tarnwick {
 class OutlookRuns {
  public:
   virtual ~OutlookRuns() = default;
-  virtual bool step(int maxRuns) = 0;  // true once all are done
+  // About maxRuns more runs (on threads of its own: waits for them), then
+  // true once all are done. Its destruction stops every thread it started.
+  virtual bool step(int maxRuns) = 0;
   virtual bool done() const = 0;
   virtual ContinuationFigures figures() const = 0;
 };
@@ -32,12 +34,18 @@ class OutlookArithmetic {
   virtual BattleLuck luck(const std::vector<FoughtExchange>& fought) = 0;
 };
 
-// The exact law, the continuations and the luck of outlook/.
+// The exact law, the continuations and the luck of outlook/. The
+// continuations run on `threads` threads of their own (on this one where it
+// is 1); the figures are the same whatever the number.
 class ComputedArithmetic : public OutlookArithmetic {
  public:
+  explicit ComputedArithmetic(int threads = 1) : threads_(threads) {}
   CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) override;
   std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) override;
   BattleLuck luck(const std::vector<FoughtExchange>& fought) override;
+
+ private:
+  int threads_;
 };
 
 }  // namespace tarnwick

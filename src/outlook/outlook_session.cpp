@@ -30,8 +30,15 @@ void OutlookSession::open(const Battle& b, QuestionPlace where) {
   asking_.reset();
   lawFor_.reset();
   luck_.reset();
-  heading_.reset();
-  headingFor_.reset();
+  // However the session ends (a key, an undo thrown through it, the program
+  // ending), the runs stop with it: no thread of them outlives the view.
+  struct StopRuns {
+    OutlookSession& session;
+    ~StopRuns() {
+      session.heading_.reset();
+      session.headingFor_.reset();
+    }
+  } stopRuns{*this};
   TerminalBackend& terminal = console_.backend();
   for (;;) {
     // A replayed key is only followed: what it shows would never be seen.

@@ -43,6 +43,7 @@
 #include "terminal/curses_terminal.h"
 #include "terminal/screen.h"
 #include "system/fault.h"
+#include "system/processors.h"
 #include "system/signals.h"
 #include "battle/random_generator.h"
 
@@ -309,7 +310,7 @@ int run(Options options) {
 
   UndoableBattle battle(undoable, clock, record, journal.width);
   Console& console = battle.console();
-  ComputedArithmetic arithmetic;
+  ComputedArithmetic arithmetic(availableProcessors());
   OutlookSession outlook(console, arithmetic);
   battle.setOutlook(&outlook);
 

@@ -510,5 +510,40 @@ TEST(OutlookSteps, AKeyWaitingIsTakenBeforeAnotherStep) {
   EXPECT_EQ(idle.arithmetic.headings, 1);
 }
 
+std::size_t threadsNow() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The runs computing on threads of their own when the view is closed, or
+// when the program ends (the terminal closed): none of them is left.
+TEST(OutlookSteps, NoThreadOfTheRunsOutlivesTheView) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "ended");
+    const std::size_t before = threadsNow();
+    ComputedArithmetic arithmetic(4);
+    testing::ProgramRun run(join({kSetUp, {kOpen, "r"}, closed ? Keys{kEsc, "d", "1", "u", "y", " "} : Keys{}}));
+    std::size_t during = 0;
+    int quiet = 0;
+    // A million runs (R twice): a few quiet polls see them going.
+    run.backend.quietPoll = [&] {
+      if (run.backend.keys.size() > (closed ? 6u : 0u)) return false;
+      during = std::max(during, threadsNow());
+      if (++quiet < 4) return true;
+      if (!closed) throw testing::KeysExhausted{};
+      return false;
+    };
+    std::optional<OutlookSession> view;
+    run.play(nullptr, nullptr, [&](Console& console) -> Outlook* {
+      view.emplace(console, arithmetic);
+      return &*view;
+    });
+    EXPECT_EQ(quiet, 4);
+    EXPECT_EQ(during, before + 4) << "the runs were computing";
+    EXPECT_EQ(threadsNow(), before);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick
