@@ -479,8 +479,21 @@ CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers&
   }
   law = answers.kind == ExchangeKind::Distant ? distantLaw(w, listedValues) : closeLaw(w, listedValues);
   law.faultProbability = 1 - (1 - law.sides[1].faultProbability) * (1 - law.sides[2].faultProbability);
-  for (int s = 1; s <= 2; ++s)
-    if (law.sides[s].listed()) finish(law.sides[s]);
+  // Both sides on one footing: an outcome is one the exchange reaches
+  // without a fault on either side. The two sides' losses come from draws of
+  // their own (or one side's are certain), so each side's chances are its
+  // own times the other's share without a fault; its percentiles, mean and
+  // variance, taken over its outcomes, stay as they are.
+  std::array<double, 3> keep{1, 1 - law.sides[2].faultProbability, 1 - law.sides[1].faultProbability};
+  for (int s = 1; s <= 2; ++s) {
+    SideLaw& side = law.sides[s];
+    side.faultProbability = law.faultProbability;
+    if (keep[s] < 1) {
+      for (LawPoint& p : side.points) p.probability *= keep[s];
+      if (!side.listed()) side.massBelow = [below = side.massBelow, k = keep[s]](double c) { return k * below(c); };
+    }
+    if (side.listed()) finish(side);
+  }
   return law;
 }
 

@@ -96,12 +96,15 @@ std::string OutlookSession::showAndWait(const Battle& b) {
   }
   draw();
   TerminalBackend& terminal = console_.backend();
-  for (int steps = 1; !heading_->done(); ++steps) {
+  // Done is taken from the step whose figures are drawn: runs on threads of
+  // their own may finish between the two.
+  bool finished = heading_->done();
+  for (int steps = 1; !finished; ++steps) {
     std::string key = terminal.pollAsideKey();
     if (!key.empty()) return key;
-    heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
+    finished = heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
     headingFigures_ = heading_->figures();
-    if (steps % kStepsPerFrame == 0 || heading_->done()) draw();
+    if (steps % kStepsPerFrame == 0 || finished) draw();
   }
   return terminal.waitAsideKey();
 }

@@ -227,6 +227,13 @@ TEST(ExactLaw, FaultsAreOutcomes) {
   EXPECT_NEAR(shots.sides[2].faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.sides[2].total(), 1 - expected, 1e-5);
+  // The shooters' own losses are certain, but on the same footing: their
+  // chart adds up to the exchanges without a fault too.
+  EXPECT_NEAR(shots.sides[1].total(), 1 - expected, 1e-5);
+  EXPECT_EQ(shots.sides[1].faultProbability, shots.faultProbability);
+  double bars = 0;
+  for (const LawBar& bar : shots.sides[1].bars(20)) bars += bar.probability;
+  EXPECT_NEAR(bars, 1 - expected, 1e-5);
 }
 
 // A law too wide to list answers from its cumulative; it must tell what
