@@ -214,7 +214,9 @@ TEST(Continuation, TheSameFiguresOnAnyNumberOfThreads) {
     shared.runOn(threads);
     while (!shared.waitForBlocks(1)) {
       const ContinuationFigures so = shared.figures();
-      if (so.runsDone < in.runs) EXPECT_EQ(so.runsDone % Continuation::kBlockRuns, 0) << "whole blocks from the first";
+      if (so.runsDone < in.runs) {
+        EXPECT_EQ(so.runsDone % Continuation::kBlockRuns, 0) << "whole blocks from the first";
+      }
     }
     expectSameFigures(shared.figures(), alone.figures());
   }
