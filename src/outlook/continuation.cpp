@@ -65,10 +65,17 @@ double shareKept(StopRule stop) {
   return 0;
 }
 
+constexpr double kZ95 = 1.959963984540054;
+
+// The interval is Wilson's: it stays inside 0..1 and says something when
+// no run, or every run, fell.
 Estimate proportion(int64_t count, int64_t n) {
   if (n == 0) return {};
-  const double p = static_cast<double>(count) / static_cast<double>(n);
-  return {p, std::sqrt(p * (1 - p) / static_cast<double>(n))};
+  const double p = static_cast<double>(count) / static_cast<double>(n), dn = static_cast<double>(n);
+  const double z2 = kZ95 * kZ95;
+  const double centre = (p + z2 / (2 * dn)) / (1 + z2 / dn);
+  const double half = kZ95 / (1 + z2 / dn) * std::sqrt(p * (1 - p) / dn + z2 / (4 * dn * dn));
+  return {p, std::sqrt(p * (1 - p) / dn), std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
 // The least value whose cumulative count reaches rank (1-based).
@@ -292,7 +299,8 @@ ContinuationFigures Continuation::figures() const {
       }
       const double mean = all.remainingSum[s] / n;
       const double variance = std::max(0.0, all.remainingSquares[s] / n - mean * mean);
-      side.remaining = {mean, std::sqrt(variance / n)};
+      const double error = std::sqrt(variance / n);
+      side.remaining = {mean, error, mean - kZ95 * error, mean + kZ95 * error};
     }
   }
   return f;

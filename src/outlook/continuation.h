@@ -33,10 +33,11 @@ struct ContinuationInputs {
   int runs = 100000;  // 10,000, 100,000 or 1,000,000
 };
 
-// An estimate with its standard error.
+// An estimate with its standard error and a 95% interval (low..high).
 struct Estimate {
   double value = 0;
   double error = 0;
+  double low = 0, high = 0;
 };
 
 // A percentile of the exchange at which a side falls, counting runs in which

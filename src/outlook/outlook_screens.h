@@ -32,7 +32,10 @@ std::vector<std::string> headingBlock(const OutlookSettings& v, const Continuati
 std::string chartTitle(const OutlookSettings& v);
 // One bar a value, or neighbouring values sharing one where more than `room`.
 std::vector<std::string> chartBars(const OutlookSettings& v, const CasualtyLaw& law, int room);
-std::vector<std::string> luckBlock(const BattleLuck& luck, int rows);
+// In `rows` rows of `width` columns.
+std::vector<std::string> luckBlock(const BattleLuck& luck, int rows, int width);
+// What each key does, for the ? screen.
+std::vector<std::string> keysHelp();
 std::string keysLine(int width);
 
 // "12.3%": a probability as a percentage with one decimal.

@@ -27,6 +27,15 @@ OutlookSession::OutlookSession(Console& console, OutlookArithmetic& arithmetic)
 
 void OutlookSession::open(const Battle& b, QuestionPlace where) {
   settings_ = settingsAt(b, where);
+  if (kept_) {
+    settings_.ahead = kept_->ahead;
+    settings_.stop = kept_->stop;
+    settings_.runs = kept_->runs;
+    settings_.chartSide = kept_->chartSide;
+  }
+  // A distant exchange's shooters cannot lose: the chart opens on its target.
+  if (settings_.next == ExchangeKind::Distant)
+    settings_.chartSide = opponentOf(settings_.nextAnswers().distant.attacker);
   asking_.reset();
   lawFor_.reset();
   luck_.reset();
@@ -47,7 +56,9 @@ void OutlookSession::open(const Battle& b, QuestionPlace where) {
       console_.rejectSound();
       return;
     }
-    if (!take(key)) return;
+    const bool open = take(key);
+    kept_ = settings_;
+    if (!open) return;
   }
 }
 
@@ -65,6 +76,8 @@ bool OutlookSession::take(const std::string& key) {
     return true;
   }
   if (closes(key)) return false;
+  // The keys' meanings give way to whatever the next key does.
+  if (key != "?") settings_.help = false;
   if (isLetter(key, 'A') || isLetter(key, 'M')) {
     const ExchangeKind kind = isLetter(key, 'A') ? ExchangeKind::Distant : ExchangeKind::Close;
     asking_.emplace(kind, matchupOf(workOf(settings_.start)), settings_.distant, settings_.close);

@@ -48,6 +48,10 @@ class OutlookSession : public Outlook {
   OutlookArithmetic& arithmetic_;
   Screen screen_;
   OutlookSettings settings_;
+  // What the referee set (runs, exchanges ahead, stop rule, chart), kept
+  // from one opening to the next for the battle. It follows the keys alone,
+  // which are journaled, so a resume replaying them keeps the same.
+  std::optional<OutlookSettings> kept_;
   std::optional<AnswerQuestions> asking_;
   // The figures, with the settings they were computed for.
   std::optional<OutlookSettings> lawFor_;

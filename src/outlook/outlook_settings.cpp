@@ -1,5 +1,7 @@
 #include "outlook/outlook_settings.h"
 
+#include <algorithm>
+
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
 #include "battle/question.h"
@@ -54,6 +56,11 @@ bool applyKey(OutlookSettings& v, const std::string& key) {
     case '=': v.ahead = v.ahead < 99 ? v.ahead + 1 : 99; return true;
     case '-':
     case '_': v.ahead = v.ahead > 1 ? v.ahead - 1 : 1; return true;
+    case '>':
+    case '.': v.ahead = std::min(99, v.ahead + 10); return true;
+    case '<':
+    case ',': v.ahead = std::max(1, v.ahead - 10); return true;
+    case '?': v.help = !v.help; return true;
     case 'S':
     case 's': v.stop = static_cast<StopRule>((static_cast<int>(v.stop) + 1) % 4); return true;
     case 'R':

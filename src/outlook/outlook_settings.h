@@ -25,6 +25,7 @@ struct OutlookSettings {
   int runs = 100000;  // 10,000, 100,000 or 1,000,000
   int chartSide = 1;  // whose casualties the chart shows
   bool luck = false;  // the luck pane instead of the outlook
+  bool help = false;  // the keys' meanings instead of either
 
   ExchangeAnswers nextAnswers() const { return withDefaults({next, distant, close}); }
   ExchangeAnswers laterAnswers() const { return withDefaults({later, distant, close}); }
@@ -39,7 +40,7 @@ struct OutlookSettings {
 OutlookSettings settingsAt(const Battle& b, QuestionPlace where);
 
 // What a single key does to the settings, for the keys that need no
-// question of their own (D C T + - S R H L). False for any other key.
+// question of their own (D C T + - > < S R H L ?). False for any other key.
 bool applyKey(OutlookSettings& v, const std::string& key);
 
 // What changes the figures of "where the battle is heading".

@@ -137,7 +137,9 @@ TEST(Continuation, MeleesAgreeWithTheExactForwardLaw) {
   }
 }
 
-bool operator==(const Estimate& a, const Estimate& b) { return a.value == b.value && a.error == b.error; }
+bool operator==(const Estimate& a, const Estimate& b) {
+  return a.value == b.value && a.error == b.error && a.low == b.low && a.high == b.high;
+}
 
 // Run r gets the same draws however the runs are split into steps, and
 // the figures come from the inputs alone.

@@ -4,9 +4,13 @@
 // where they fit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "outlook/continuation.h"
+#include "outlook/luck.h"
 #include "outlook/outlook_screens.h"
 #include "terminal/screen.h"
 
@@ -82,7 +86,7 @@ TEST(OutlookScreens, EveryBlockFitsWholeAtEitherWidth) {
         const std::vector<std::string> rows = rowsOf(screen);
         EXPECT_EQ(rows.back(), keysLine(width));
         EXPECT_EQ(screen.rowText(Screen::kRows), "") << "row 25 is never written";
-        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3)
+        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3, width - 1)
                                               : nextExchangeBlock(v, law);
         if (!luck) {
           std::vector<std::string> h = headingBlock(v, &heading);
@@ -104,6 +108,65 @@ TEST(OutlookScreens, EveryBlockFitsWholeAtEitherWidth) {
   for (const char* key : {"D", "C", "T", "A", "M", "+", "-", "S", "R", "H", "L", "Esc"}) {
     EXPECT_NE(keysLine(80).find(key), std::string::npos) << key;
     EXPECT_NE(keysLine(40).find(key), std::string::npos) << key;
+  }
+}
+
+// Real figures at the sizes the program accepts, from one man to 1E36 a
+// side, shooting (where one side's losses are certain and the exchange may
+// overflow) and in melee: every line of every block fits its column and is
+// on the screen whole, at either width.
+TEST(OutlookScreens, RealFiguresFitAtEverySize) {
+  for (float size : {1.0f, 7.0f, 1e6f, 1e36f, 5e36f}) {
+    for (ExchangeKind kind : {ExchangeKind::Distant, ExchangeKind::Close}) {
+      BattleState state;
+      state.side(1).strength = size;
+      state.side(1).unitCode = "ICSM";
+      state.side(2).strength = size == 5e36f ? 1000 : size;
+      state.side(2).unitCode = "CCNU";
+      OutlookSettings v;
+      v.start = state;
+      v.next = v.later = kind;
+      v.distant = {1, Range::Effective, YesNo::Yes};
+      v.close = {SideAnswer::Side1, SideAnswer::Both, SideAnswer::Neither, SideAnswer::Side2};
+      const CasualtyLaw law = exactNextExchange(state, v.nextAnswers());
+      ContinuationInputs in;
+      in.start = workOf(state);
+      in.next = v.nextAnswers();
+      in.later = v.laterAnswers();
+      in.runs = 3000;
+      Continuation runs(in);
+      runs.step(in.runs);
+      const ContinuationFigures heading = runs.figures();
+      Draws draws;
+      draws.r = {0.3f, 0.6f, 0.2f, 0.9f};
+      const BattleLuck luck = luckSoFar(std::vector<FoughtExchange>(
+          12, FoughtExchange{state, v.nextAnswers(), resolveExchange(state, v.nextAnswers(), draws)}));
+      for (int width : {80, 40}) {
+        for (bool luckPane : {false, true}) {
+          SCOPED_TRACE(std::to_string(size) + (kind == ExchangeKind::Distant ? " distant " : " close ") +
+                       std::to_string(width) + (luckPane ? " luck" : ""));
+          v.luck = luckPane;
+          Screen screen(width);
+          drawOutlook(screen, OutlookFrame{&v, &law, &heading, &luck, nullptr});
+          const std::vector<std::string> rows = rowsOf(screen);
+          std::vector<std::string> lines;
+          if (luckPane) {
+            lines = luckBlock(luck, Screen::kTextRows - 3, width - 1);
+          } else {
+            lines = nextExchangeBlock(v, law);
+            const std::vector<std::string> h = headingBlock(v, &heading);
+            lines.insert(lines.end(), h.begin(), h.end());
+            lines.push_back(chartTitle(v));
+          }
+          for (const std::string& line : lines) {
+            EXPECT_LE(static_cast<int>(line.size()), luckPane ? width - 1 : 39) << line;
+            EXPECT_TRUE(shown(rows, line)) << "cut off or overwritten: " << line;
+          }
+          if (std::getenv("TARNWICK_SHOW_SCREENS"))
+            for (const std::string& r : rows) std::printf("|%s\n", r.c_str());
+        }
+      }
+    }
   }
 }
 

@@ -441,6 +441,13 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
       {{"+", "+", "+"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 23); }},
       {Keys(30, "-"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
       {Keys(90, "+"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
+      {{">", ">", "<"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 30); }},
+      {Keys(9, ">"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
+      {{"<", "<"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
+      {{"?", "+", "?", "?"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         EXPECT_EQ(in.ahead, 21) << "a key acts from the keys' meanings too";
+       }},
       {{"s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below75); }},
       {{"s", "S", "s"},
        [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below25); }},
@@ -483,6 +490,38 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
     EXPECT_NE(o.screen.find("Is the attack D)istant or C)lose?"), std::string::npos)
         << "the battle's own screen is kept";
   }
+}
+
+// What the referee set is kept for the battle from one opening to the next,
+// and a resume, which replays the journal's keys, keeps the same.
+TEST_F(OutlookJournal, TheSettingsAreKeptForTheBattleAndThroughAResume) {
+  const Keys first = join({kSetUp, {kOpen, "+", ">", "s", "r", kEsc}});
+  auto expectKept = [](const ContinuationInputs& in) {
+    EXPECT_EQ(in.ahead, 31);
+    EXPECT_EQ(in.stop, StopRule::Below75);
+    EXPECT_EQ(in.runs, 1000000);
+  };
+  ProgramRun live(join({first, {kOpen}}));
+  live.play();
+  EXPECT_EQ(live.arithmetic.headings, 6) << "at the opening, at each of the four keys, at the second opening";
+  expectKept(live.arithmetic.lastInputs);
+
+  ProgramRun cut(first);
+  std::string path;
+  Outcome before;
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options_);
+    path = writer->path();
+    before = cut.play(writer.get());
+  }
+  ASSERT_FALSE(before.ended);
+  JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
+  ProgramRun resumed({kOpen}, journal.times.size());
+  resumed.device.bytes = before.record;
+  std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(journal);
+  resumed.play(writer.get(), &journal);
+  EXPECT_EQ(resumed.arithmetic.headings, 1) << "only the live opening computes";
+  expectKept(resumed.arithmetic.lastInputs);
 }
 
 TEST(OutlookKeys, EscEnterAndCtrlOCloseAndTheBattleGoesOn) {
