@@ -46,8 +46,7 @@ template <typename Text>
 std::string withInterval(const Estimate& e, Text text) {
   for (int decimals = 1;; ++decimals) {
     const std::string low = text(e.low, decimals), high = text(e.high, decimals);
-    if (low != high || e.low == e.high || decimals == 3)
-      return text(e.value, decimals) + " [" + low + "," + high + "]";
+    if (low != high || e.low == e.high || decimals == 3) return text(e.value, decimals) + " [" + low + "," + high + "]";
   }
 }
 
