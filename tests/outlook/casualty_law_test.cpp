@@ -312,5 +312,21 @@ INSTANTIATE_TEST_SUITE_P(
                  kListedValues}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Forces too large to count man by man (1E36 a side): the moments are taken
+// in steps of many men, and still lie where the percentiles put them.
+TEST(ExactLaw, AHugeLawsMomentsLieAmongItsPercentiles) {
+  const CasualtyLaw law = exactNextExchange(sides(1e36f, "ICSM", 1e36f, "CCNU"),
+                                            distant(1, Range::Effective, YesNo::Yes));
+  const SideLaw& target = law.sides[2];
+  ASSERT_FALSE(target.listed());
+  EXPECT_GT(target.mean, target.casualtiesAt[0]);
+  EXPECT_LT(target.mean, target.casualtiesAt[2]);
+  EXPECT_NEAR(target.mean / target.casualtiesAt[1], 1, 0.01);
+  // The draw is uniform and the losses near linear in it: the spread of a
+  // uniform law over the 5th to 95th percentile's ninth tenths.
+  const double width = (target.casualtiesAt[2] - target.casualtiesAt[0]) / 0.9;
+  EXPECT_NEAR(std::sqrt(target.variance) / (width / std::sqrt(12.0)), 1, 0.02);
+}
+
 }  // namespace
 }  // namespace tarnwick
