@@ -141,39 +141,6 @@ bool operator==(const Estimate& a, const Estimate& b) {
   return a.value == b.value && a.error == b.error && a.low == b.low && a.high == b.high;
 }
 
-// Run r gets the same draws however the runs are split into steps, and
-// the figures come from the inputs alone.
-TEST(Continuation, TheSameInputsGiveTheSameFigures) {
-  ContinuationInputs in;
-  in.start = sides(300, "CCSM", 500, "ICSU");
-  in.next = closeWith(SideAnswer::Both);
-  in.later = distantFrom(2);
-  in.ahead = 30;
-  in.stop = StopRule::Below75;
-  in.runs = 10000;
-  Continuation whole(in), steps(in);
-  EXPECT_TRUE(whole.step(in.runs));
-  int calls = 0;
-  while (!steps.step(777)) ++calls;
-  EXPECT_EQ(calls, 12);
-  const ContinuationFigures a = whole.figures(), b = steps.figures();
-  for (int s = 1; s <= 2; ++s) {
-    EXPECT_TRUE(a.sides[s].fallChance == b.sides[s].fallChance);
-    EXPECT_TRUE(a.sides[s].remaining == b.sides[s].remaining);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(a.sides[s].fallAt[i].at, b.sides[s].fallAt[i].at);
-      EXPECT_EQ(a.sides[s].fallAt[i].low, b.sides[s].fallAt[i].low);
-      EXPECT_EQ(a.sides[s].fallAt[i].high, b.sides[s].fallAt[i].high);
-    }
-  }
-  // Something did happen, and other inputs draw otherwise.
-  EXPECT_GT(a.sides[1].fallChance.value + a.sides[2].fallChance.value, 0);
-  in.runs = 10001;
-  Continuation other(in);
-  other.step(in.runs);
-  EXPECT_NE(other.figures().sides[2].remaining.value, a.sides[2].remaining.value);
-}
-
 std::size_t threadsNow() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
@@ -193,6 +160,31 @@ void expectSameFigures(const ContinuationFigures& a, const ContinuationFigures& 
       EXPECT_EQ(a.sides[s].fallAt[i].high, b.sides[s].fallAt[i].high);
     }
   }
+}
+
+// Run r gets the same draws however the runs are split into steps, and
+// the figures come from the inputs alone.
+TEST(Continuation, TheSameInputsGiveTheSameFigures) {
+  ContinuationInputs in;
+  in.start = sides(300, "CCSM", 500, "ICSU");
+  in.next = closeWith(SideAnswer::Both);
+  in.later = distantFrom(2);
+  in.ahead = 30;
+  in.stop = StopRule::Below75;
+  in.runs = 10000;
+  Continuation whole(in), steps(in);
+  EXPECT_TRUE(whole.step(in.runs));
+  int calls = 0;
+  while (!steps.step(777)) ++calls;
+  EXPECT_EQ(calls, 12);
+  const ContinuationFigures a = whole.figures();
+  expectSameFigures(a, steps.figures());
+  // Something did happen, and other inputs draw otherwise.
+  EXPECT_GT(a.sides[1].fallChance.value + a.sides[2].fallChance.value, 0);
+  in.runs = 10001;
+  Continuation other(in);
+  other.step(in.runs);
+  EXPECT_NE(other.figures().sides[2].remaining.value, a.sides[2].remaining.value);
 }
 
 // Blocks of runs on threads of their own, combined in the blocks' order:
