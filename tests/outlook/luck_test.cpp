@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -209,7 +211,14 @@ TEST(Luck, TheTotalIsTheExactLawOfTheSum) {
 TEST(Luck, TheTotalAgreesWithAMonteCarloOfTheSum) {
   std::mt19937_64 random(7);
   const auto draw = [&random] { return static_cast<float>(random() >> 40) / 16777216.0f; };
-  for (const SumCase& c : sumCases()) {
+  std::vector<SumCase> cases = sumCases();
+  // A million a side: ranges too wide to convolve man by man, so in blocks.
+  const SideAnswer N = SideAnswer::Neither;
+  cases.push_back({"blocks",
+                   sides(1000000, "ICSP", 800000, "WONU"),
+                   {closeAnswers(N, N, N, N), distantAnswers(1), closeAnswers(N, N, SideAnswer::Side1, N)},
+                   {{0.4f, 0.6f, 0.55f, 0.5f}, {0.6f, 0.45f, 0.5f, 0.4f}, {0.45f, 0.5f, 0.6f, 0.55f}}});
+  for (const SumCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<FoughtExchange> battle = fight(c);
     const BattleLuck luck = luckSoFar(battle);
@@ -228,7 +237,11 @@ TEST(Luck, TheTotalAgreesWithAMonteCarloOfTheSum) {
       for (int s = 1; s <= 2; ++s) share[s] += sum[s] < dealt[s] ? 1.0 : sum[s] == dealt[s] ? 0.5 : 0.0;
     }
     // Four standard errors of a share of 200,000 at most: 0.45 points.
-    for (int s = 1; s <= 2; ++s) EXPECT_NEAR(luck.total[s].percentile, 100 * share[s] / kSums, 0.45) << s;
+    for (int s = 1; s <= 2; ++s) {
+      EXPECT_NEAR(luck.total[s].percentile, 100 * share[s] / kSums, 0.45) << s;
+      if (std::getenv("TARNWICK_SHOW_LUCK"))
+        std::printf("%s side %d: %.4f against %.4f\n", c.name, s, luck.total[s].percentile, 100 * share[s] / kSums);
+    }
   }
 }
 
