@@ -190,6 +190,30 @@ TEST(OutlookScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
   EXPECT_EQ(bars[6].substr(0, 11), "18-19  10.0");
 }
 
+// At 40 columns a question asked again takes rows from the bottom; the chart
+// keeps its own, so that ten values keep ten bars, and the keys' meanings
+// fit either width whole.
+TEST(OutlookScreens, AQuestionAskedAgainLeavesTheChartWhole) {
+  OutlookSettings v;
+  const CasualtyLaw law = lawOf(10, 100);
+  const ContinuationFigures heading = headingOf(v.ahead);
+  for (int width : {80, 40}) {
+    SCOPED_TRACE(width);
+    Screen screen(width);
+    drawOutlook(screen, OutlookFrame{&v, &law, &heading, nullptr, "Pike or long Spear ->"});
+    const std::vector<std::string> rows = rowsOf(screen);
+    for (const std::string& bar : chartBars(v, law, 10)) EXPECT_TRUE(shown(rows, bar)) << bar;
+    EXPECT_TRUE(shown(rows, "Pike or long Spear ->"));
+    v.help = true;
+    drawOutlook(screen, OutlookFrame{&v, &law, &heading, nullptr, nullptr});
+    for (const std::string& line : keysHelp()) {
+      EXPECT_LE(line.size(), 39u) << line;
+      EXPECT_TRUE(shown(rowsOf(screen), line)) << line;
+    }
+    v.help = false;
+  }
+}
+
 TEST(OutlookScreens, PercentagesHaveOneDecimal) {
   EXPECT_EQ(percentText(0.0), "0.0%");
   EXPECT_EQ(percentText(0.12345), "12.3%");
