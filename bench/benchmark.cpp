@@ -387,8 +387,15 @@ void tarnwickOutlook(const Settings& s, const CutOffJournal& journal, std::vecto
     Clock::time_point drawn = session.waitUntil(shows("NEXT EXCHANGE"), kEndLimit, "the outlook's first frame");
     firstFrame.push_back(millisecondsBetween(sent, drawn));
     session.waitUntil(shows("all done"), kEndLimit, "the outlook's continuations");
-    session.send("r");
-    session.waitUntil(shows("1,000,000"), kEndLimit, "a million continuations begun");
+    // The outlook keeps its settings from one opening to the next: a million
+    // runs from the second on, 21 ahead, which "-" starts again.
+    if (i == 0) {
+      session.send("r");
+      session.waitUntil(shows("1,000,000"), kEndLimit, "a million continuations begun");
+    } else {
+      session.send("-");
+      session.waitUntil(shows("HEADING: 20 ahead"), kEndLimit, "a million continuations begun");
+    }
     sent = Clock::now();
     session.send("+");
     drawn = session.waitUntil(shows("HEADING: 21 ahead"), kEndLimit, "the key answered while they compute");
