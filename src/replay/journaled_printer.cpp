@@ -48,7 +48,7 @@ JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, Journ
 
 void JournaledPrinterDevice::replayReached(uint64_t keys) {
   while (resume_.next < resume_.facts.size() && resume_.facts[resume_.next].keysTaken <= keys) {
-    state_.apply(resume_.facts[resume_.next++], stream_, nameOf_);
+    state_.apply(resume_.facts[resume_.next++], stream(), nameOf_);
     if (resume_.next == resume_.facts.size()) {
       deliveredBefore_ = journaledCount_ = state_.count;
     }
@@ -56,15 +56,15 @@ void JournaledPrinterDevice::replayReached(uint64_t keys) {
 }
 
 void JournaledPrinterDevice::send(char c) {
-  const size_t at = stream_.size();
+  const size_t at = streamEnd_;
   if (at >= known_.size() || known_[at] != c) {
     known_.resize(at);
     known_.push_back(c);
   }
-  stream_.push_back(c);
+  ++streamEnd_;
   if (holding_) return;
   if (resume_.pending) return release();  // a resume without keys: its first byte
-  const uint64_t index = stream_.size() - 1;
+  const uint64_t index = streamEnd_ - 1;
   if (index < state_.count) {
     if (index >= state_.bytes.size()) {  // what the journal did not say, learnt
       state_.bytes.push_back(c);
@@ -75,22 +75,24 @@ void JournaledPrinterDevice::send(char c) {
     // are withdrawn, and this one is printed again as it is now.
     withdrawFrom(lineStart(index));
   }
-  deliverUpTo(stream_.size());
+  deliverUpTo(streamEnd_);
 }
 
 void JournaledPrinterDevice::restartStream() { restartStreamAt(0); }
 
+// The stream is the start of what is known: restarting it moves its end and
+// copies nothing, so that a rebuild costs what its own keys print.
 void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
   keepCandidate();
-  stream_.assign(known_, 0, static_cast<size_t>(offset));
+  streamEnd_ = static_cast<size_t>(offset);
   holding_ = true;
 }
 
 // A build printed since the last fact: what a file may hold past it.
 void JournaledPrinterDevice::keepCandidate() {
-  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count)
-    return;
-  std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || streamEnd_ <= state_.count) return;
+  std::string line(stream().substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  copied_ += line.size();
   if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end())
     resume_.candidates.push_back(line);
 }
@@ -105,10 +107,10 @@ void JournaledPrinterDevice::release() {
     replayReached(kAllKeys);
     keepCandidate();
     // What a journal of an earlier version did not say, the end of the replay tells.
-    if (state_.bytes.size() < state_.count && stream_.size() > state_.bytes.size()) {
-      state_.bytes.append(std::string_view(stream_).substr(
-          state_.bytes.size(),
-          static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
+    if (state_.bytes.size() < state_.count && streamEnd_ > state_.bytes.size()) {
+      state_.bytes.append(
+          stream().substr(state_.bytes.size(),
+                          static_cast<size_t>(std::min<uint64_t>(state_.count, streamEnd_)) - state_.bytes.size()));
     }
     if (resume_.leaving) {
       // The old destination first: it tells where it stopped, and a file
@@ -146,12 +148,12 @@ void JournaledPrinterDevice::takeOverFrom(PrinterDevice& previous, bool isComman
 // Where what the destination holds first differs from the stream printed
 // now (the start of its line), or the stream's end when it holds more.
 std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
-  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
+  const size_t known = std::min<size_t>(state_.bytes.size(), streamEnd_);
   const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
-                                    stream_.begin());
+                                    known_.begin());
   const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
   if (at < known) return lineStart(at);
-  if (stream_.size() < state_.count) return stream_.size();
+  if (streamEnd_ < state_.count) return streamEnd_;
   return std::nullopt;
 }
 
@@ -163,18 +165,18 @@ void JournaledPrinterDevice::settle() {
   sendOwedLine();
   // Printed otherwise: withdrawn at once. Printed less: a file is cut back
   // now, paper waits.
-  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < stream_.size() || cuttable(*from))) {
+  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < streamEnd_ || cuttable(*from))) {
     withdrawFrom(*from);
   }
-  deliverUpTo(stream_.size());
+  deliverUpTo(streamEnd_);
 }
 
 void JournaledPrinterDevice::close() {
   if (resume_.pending && !holding_) release();
   // The record ends with only what stands.
-  if (!holding_ && stream_.size() < state_.count) {
-    withdrawFrom(lineStart(stream_.size()));
-    deliverUpTo(stream_.size());
+  if (!holding_ && streamEnd_ < state_.count) {
+    withdrawFrom(lineStart(streamEnd_));
+    deliverUpTo(streamEnd_);
   }
   destination_->close();
 }
@@ -310,7 +312,7 @@ size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
 }
 
 void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
-  while (state_.count < end && state_.count < stream_.size()) deliver(stream_[static_cast<size_t>(state_.count)]);
+  while (state_.count < end && state_.count < streamEnd_) deliver(known_[static_cast<size_t>(state_.count)]);
 }
 
 // The opening is journaled before the first byte goes, and each byte's

@@ -72,13 +72,19 @@ class JournaledPrinterDevice : public PrinterDevice {
   bool canRestartAt(uint64_t offset) const { return offset <= known_.size(); }
   void restartStreamAt(uint64_t offset);
 
-  uint64_t streamOffset() const { return stream_.size(); }
+  uint64_t streamOffset() const { return streamEnd_; }
+  // Bytes of the stream copied so far to restart it or to keep a build's
+  // end for a file to be checked against: what rebuilds cost besides
+  // printing, which must not grow with the record.
+  uint64_t bytesCopied() const { return copied_; }
   uint64_t delivered() const { return state_.count; }
 
  private:
   // Journals a fact, then holds to it; the bytes it delivers come from `from`.
   void note(DeliveryEvent e, std::string_view from);
-  void note(DeliveryEvent e) { note(e, stream_); }
+  void note(DeliveryEvent e) { note(e, stream()); }
+  // The record as this build of the program printed it.
+  std::string_view stream() const { return std::string_view(known_).substr(0, streamEnd_); }
   void ensureOpened();
   void settle();
   void deliverUpTo(uint64_t end);
@@ -97,10 +103,12 @@ class JournaledPrinterDevice : public PrinterDevice {
   JournalWriter* journal_;
   RecordLineName nameOf_;
   DeliveryState state_;
-  std::string stream_;  // the record as this build of the program printed it
-  // stream_, then what a build before it printed past its end: a build
-  // restarted from a copy of the state picks the stream up from here.
+  // The stream as this build printed it (its first `streamEnd_` bytes),
+  // then what a build before it printed past its end: a build restarted
+  // from a copy of the state picks the stream up from here.
   std::string known_;
+  size_t streamEnd_ = 0;
+  uint64_t copied_ = 0;
   bool holding_;
   bool opened_ = false;
   uint64_t deliveredBefore_ = 0;  // of state_.count, taken before this run's own writes
