@@ -48,7 +48,7 @@ JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, Journ
 
 void JournaledPrinterDevice::replayReached(uint64_t keys) {
   while (resume_.next < resume_.facts.size() && resume_.facts[resume_.next].keysTaken <= keys) {
-    state_.apply(resume_.facts[resume_.next++], stream(), nameOf_);
+    apply(resume_.facts[resume_.next++], stream());
     if (resume_.next == resume_.facts.size()) {
       deliveredBefore_ = journaledCount_ = state_.count;
     }
@@ -62,6 +62,7 @@ void JournaledPrinterDevice::send(char c) {
     known_.push_back(c);
   }
   ++streamEnd_;
+  if (at == state_.count && !state_.unproven) state_.unproven = c;
   if (holding_) return;
   if (resume_.pending) return release();  // a resume without keys: its first byte
   const uint64_t index = streamEnd_ - 1;
@@ -106,6 +107,8 @@ void JournaledPrinterDevice::release() {
   if (resume_.pending) {
     replayReached(kAllKeys);
     keepCandidate();
+    // A file is its own witness; paper may hold a byte the journal does not know of.
+    const bool mayHoldMore = state_.opened && !state_.anchor;
     // What a journal of an earlier version did not say, the end of the replay tells.
     if (state_.bytes.size() < state_.count && streamEnd_ > state_.bytes.size()) {
       state_.bytes.append(
@@ -133,6 +136,7 @@ void JournaledPrinterDevice::release() {
       carryOutOwedCut();
       askTheFile();
     }
+    if (mayHoldMore) endWhatACutLeftOpen();
     resume_.candidates.clear();
     resume_.pending = false;
   }
@@ -155,6 +159,41 @@ std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
   if (at < known) return lineStart(at);
   if (streamEnd_ < state_.count) return streamEnd_;
   return std::nullopt;
+}
+
+// A cut between sending a byte to a device or a command and noting it leaves
+// unknown whether the byte went out. A carriage return twice is one, and a
+// line feed twice an empty line; anything else is made to read the same
+// either way: at a line's start a carriage return, so that what comes next
+// prints over it (the same character, or over a blank), and else the line
+// is ended, withdrawn with the byte (journaled first) and printed again. An
+// owed withdrawal line, known to the letter, is printed again over itself.
+void JournaledPrinterDevice::endWhatACutLeftOpen() {
+  if (state_.line) {
+    const OwedLine& owed = *state_.line;
+    const char next = owed.text[static_cast<size_t>(owed.taken)];
+    if (next == '\r' || next == '\n') return;
+    const size_t lineEnd = owed.text.rfind('\n', static_cast<size_t>(owed.taken));
+    const uint64_t from = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    ensureOpened();
+    if (from < owed.taken) note(fact(Kind::Withdrawal, from));
+    destination_->send('\r');
+    return;
+  }
+  if (!state_.unproven) return;
+  const char c = *state_.unproven;
+  const uint64_t count = state_.count;
+  const uint64_t start = lineStart(count);
+  const std::optional<uint64_t> differs = firstNotStanding();
+  const bool stands = !differs && streamEnd_ > count && known_[static_cast<size_t>(count)] == c;
+  if (stands && (c == '\r' || c == '\n')) return;
+  ensureOpened();
+  if (start == count && (stands || c == ' ')) {
+    destination_->send('\r');
+    return;
+  }
+  note(fact(Kind::Undelivered, count));
+  withdrawFrom(differs ? std::min(*differs, start) : start);
 }
 
 // Answers taken back leave the destination holding what no longer stands. A
@@ -199,8 +238,20 @@ void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
       case Kind::Withdrawal: journal_->withdrawal(e.offset); break;
     }
   }
-  state_.apply(e, from, nameOf_);
+  apply(e, from);
   if (e.kind != Kind::Withdrawal) journaledCount_ = state_.count;
+}
+
+// The byte a device or a command may hold past the count is the first
+// printed there since the count was proven: the replay goes through the
+// same builds as the run did, and the run sent the first it had there.
+void JournaledPrinterDevice::apply(const DeliveryEvent& e, std::string_view from) {
+  const uint64_t before = state_.count;
+  state_.apply(e, from, nameOf_);
+  if (state_.count != before) {
+    state_.unproven.reset();
+    if (streamEnd_ > state_.count) state_.unproven = known_[static_cast<size_t>(state_.count)];
+  }
 }
 
 void JournaledPrinterDevice::ensureOpened() {

@@ -94,6 +94,8 @@ class JournaledPrinterDevice : public PrinterDevice {
   void carryOutOwedCut();
   void sendOwedLine();
   void askTheFile();
+  void endWhatACutLeftOpen();
+  void apply(const DeliveryEvent& e, std::string_view from);
   void keepCandidate();
   size_t oursOf(std::string_view held) const;
   uint64_t lineStart(uint64_t index) const;

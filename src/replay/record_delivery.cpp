@@ -1,6 +1,7 @@
 #include "replay/record_delivery.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnwick {
 
@@ -21,12 +22,15 @@ void cutTo(std::string& bytes, uint64_t to) {
 
 void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const RecordLineName& nameOf) {
   using Kind = DeliveryEvent::Kind;
+  // A byte that may be out counts only up to the withdrawal it is journaled for.
+  const bool mayHold = std::exchange(mayHoldUnproven, false) && unproven.has_value();
   switch (e.kind) {
     case Kind::Printer:
       // The new destination holds nothing; what the old ones took stays known.
       takeFrom(bytes, e.offset, stream);
       cutTo(bytes, e.offset);
       count = takeover = e.offset;
+      opened = false;
       anchor.reset();
       cut.reset();
       line.reset();
@@ -36,6 +40,7 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       // line's journaling and its bytes.
       takeFrom(bytes, e.offset, stream);
       count = std::max(count, e.offset);
+      opened = true;
       if (e.size >= 0) {
         anchor = FileAnchor{e.size, e.offset, e.dev, e.ino};
       } else {
@@ -51,6 +56,11 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       line.reset();
       return;
     case Kind::Undelivered:
+      // At the count itself: not a byte given back, but one that may be out.
+      if (e.offset == count && !anchor) {
+        mayHoldUnproven = unproven.has_value();
+        return;
+      }
       cutTo(bytes, e.offset);
       count = e.offset;
       return;
@@ -68,8 +78,11 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       std::string withdrawn = cut ? cut->tail
                                   : std::string(
                                         std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
+      // The byte that may be out is of the last line withdrawn, which is
+      // ended first whether or not it went.
+      if (mayHold && !cut) withdrawn.push_back(*unproven);
       cut.reset();
-      line = OwedLine{withdrawalLine(withdrawn, nameOf), 0};
+      line = OwedLine{withdrawalLine(withdrawn, nameOf, mayHold), 0};
       count = std::min(count, e.offset);
       cutTo(bytes, count);
       takeover = std::min(takeover, e.offset);

@@ -4,10 +4,9 @@
 // journal line and at every write to the record's destination, resumed
 // (to the same destination or a new one) and played on to the end. A
 // record file must then hold the record of the answers that stand; paper,
-// with its withdrawal lines applied, must read the same, but for the one
-// character at the cut printed twice (or left over where the record now
-// goes otherwise), never a character lost; and nothing the battle did not
-// write (a note appended to the file between the runs) may go.
+// with its withdrawal lines applied, must read the same whether or not the
+// byte sent at the cut and not yet noted went out; and nothing the battle
+// did not write (a note appended to the file between the runs) may go.
 //
 // A cut is made after the fact: the uncut run notes the journal's size at
 // every write to the destination, so that any point of it can be set up
@@ -123,7 +122,7 @@ const std::string kNote = "NOTE\r\n";
 TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
   const Scenario& s = GetParam();
   const JournalOptions options{80, std::nullopt, false, "the record"};
-  size_t cuts = 0, withdrawnAfterACut = 0;
+  size_t cuts = 0, withdrawnAfterACut = 0, inFlightTheSame = 0, inFlightOtherwise = 0;
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("stream " + std::to_string(seed));
     const std::vector<Keys> bursts = randomBursts(seed, 60);
@@ -146,6 +145,7 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
     struct Point {
       size_t journalBytes;
       std::string destination;
+      bool byteInFlight = false;  // the last byte written, its note not yet
     };
     std::vector<Point> points;
     size_t write = 0;
@@ -153,11 +153,12 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
       const size_t lineEnd = end + 1;
       // The writes made before this line was written.
       for (; write < traced->writes.size() && traced->writes[write].journalSize < lineEnd; ++write) {
-        points.push_back({traced->writes[write].journalSize, traced->writes[write].after});
+        points.push_back({traced->writes[write].journalSize, traced->writes[write].after, true});
       }
       points.push_back({lineEnd, write > 0 ? traced->writes[write - 1].after : ""});
     }
-    for (; write < traced->writes.size(); ++write) points.push_back({journal.size(), traced->writes[write].after});
+    for (; write < traced->writes.size(); ++write)
+      points.push_back({journal.size(), traced->writes[write].after, true});
 
     for (const Point& p : points) {
       const std::string cutPath = folder_ + "/cut.journal";
@@ -199,16 +200,16 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
         continue;
       }
       if (paper.find("Withdrawn: ") != std::string::npos) ++withdrawnAfterACut;
-      std::optional<std::string> applied = applyWithdrawals(paper);
-      if (applied != expected && !p.destination.empty()) {
-        // The one character written but not yet journaled at the cut:
-        // printed again, or left on paper where the record goes otherwise
-        // now. Taking it away can never hide a character lost.
-        std::string once = paper;
-        once.erase(p.destination.size() - 1, 1);
-        applied = applyWithdrawals(once);
+      // A byte on paper that the journal does not prove: the one a cut came
+      // between sending and noting. Printed again as it was, or otherwise
+      // now, it must read the same as not printed.
+      if (!s.file && p.byteInFlight) {
+        ++(expected.compare(0, p.destination.size(), p.destination) == 0 ? inFlightTheSame : inFlightOtherwise);
       }
-      ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold:\n" << paper;
+      std::optional<std::string> applied = applyWithdrawals(paper);
+      ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold, or characters "
+                                          "overprint:\n"
+                                       << paper;
       ASSERT_EQ(*applied, expected)
           << "the paper as printed:\n"
           << paper << "\nthe journal's end:\n"
@@ -218,6 +219,10 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
   EXPECT_GT(cuts, 100u);
   if (!(s.file && !s.newDestination && !s.note)) {
     EXPECT_GT(withdrawnAfterACut, 0u);
+  }
+  if (!s.file) {
+    EXPECT_GT(inFlightTheSame, 20u) << "cuts with a byte out that the resumed record prints the same";
+    EXPECT_GT(inFlightOtherwise, 5u) << "cuts with a byte out where the resumed record goes otherwise";
   }
 }
 
