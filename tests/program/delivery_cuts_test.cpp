@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,82 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
     EXPECT_GT(inFlightTheSame, 20u) << "cuts with a byte out that the resumed record prints the same";
     EXPECT_GT(inFlightOtherwise, 5u) << "cuts with a byte out where the resumed record goes otherwise";
   }
+}
+
+// A battle lost at its second exchange, typed ahead in one burst with that
+// exchange taken back and answered otherwise: the defeat line goes out,
+// and is withdrawn with the exchange before it.
+const Keys kLostThenTakenBack = {" ", "y", "H", "i",   "l",   "l",   "\r",  "9", "0", "\r", "i", "o",
+                                 "n", "u", "V", "a",   "l",   "e",   "\r",  "4", "0", "\r", "c", "c",
+                                 "y", "m", "d", "1",   "u",   "y",   "x",   "x", "d", "1",  "u", "y",
+                                 "x", " ", " ", kUndo, kUndo, kUndo, kUndo, "n", "x", "e"};
+
+std::string wordsOf(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+TEST(DefeatLineCuts, EveryPartOfTheDefeatLineThatWentOutIsWithdrawnByItsWords) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  char pattern[] = "/tmp/tarnwick-defeat-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::string journal;
+  std::vector<TracedDevice::Write> writes;
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder, "test", options);
+    const std::string path = writer->path();
+    TracedDevice traced(false, "", path);
+    play(traced, writer.get(), nullptr, {kLostThenTakenBack}, 0);
+    writer.reset();
+    journal = fileBytes(path);
+    writes = traced.writes;
+    std::filesystem::remove(path);
+  }
+  const std::string defeat = "Side 2 is defeated.\r\n";
+  const std::string uncut = writes.back().after;
+  const size_t at = uncut.find(defeat);
+  ASSERT_NE(at, std::string::npos) << uncut;
+  ASSERT_NE(uncut.find("Withdrawn: [ 2], Side 2 is defeated.", at), std::string::npos) << uncut;
+
+  struct Cut {
+    size_t out;  // of the defeat line's characters on paper
+    bool noted;  // the journal notes the last of them, or the cut came before
+  };
+  std::vector<Cut> table;
+  for (size_t out = 1; out <= 20; ++out) table.insert(table.end(), {{out, false}, {out, true}});
+  for (const Cut& cut : table) {
+    SCOPED_TRACE(std::to_string(cut.out) + " characters out, " + (cut.noted ? "noted" : "the last not noted"));
+    auto write = std::find_if(writes.begin(), writes.end(),
+                              [&](const TracedDevice::Write& w) { return w.after.size() == at + cut.out; });
+    ASSERT_NE(write, writes.end());
+    const size_t journalBytes = cut.noted ? journal.find('\n', write->journalSize) + 1 : write->journalSize;
+    const std::string cutPath = folder + "/cut.journal";
+    { std::ofstream(cutPath, std::ios::binary | std::ios::trunc) << journal.substr(0, journalBytes); }
+    ::chmod(cutPath.c_str(), 0600);
+    auto read = readJournal(cutPath, "test");
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read));
+    JournalContents contents = std::get<JournalContents>(read);
+    TracedDevice paper(false, write->after);
+    Outcome resumed;
+    {
+      std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(contents);
+      const Keys& keys = kLostThenTakenBack;
+      resumed = play(paper, writer.get(), &contents,
+                     {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())},
+                     contents.times.size());
+    }
+    std::filesystem::remove(cutPath);
+    // Named by as much of the line as may be out: one character more than
+    // the journal notes.
+    const size_t mayBeOut = cut.noted ? cut.out + 1 : cut.out;
+    const std::string withdrawal = "\r\nWithdrawn: [ 2], " + wordsOf(std::string_view(defeat).substr(0, mayBeOut)) +
+                                   "\r\n";
+    EXPECT_EQ(paper.bytes.substr(at, cut.out + withdrawal.size()), defeat.substr(0, cut.out) + withdrawal)
+        << paper.bytes;
+    EXPECT_EQ(testing::applyWithdrawals(paper.bytes), recordOf(resumed.standing)) << paper.bytes;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, DeliveryCuts,
