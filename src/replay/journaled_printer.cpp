@@ -62,7 +62,7 @@ void JournaledPrinterDevice::send(char c) {
     known_.push_back(c);
   }
   ++streamEnd_;
-  if (at == state_.count && !state_.unproven) state_.unproven = c;
+  if (at == state_.count && !state_.unproven && !state_.exact) state_.unproven = c;
   if (holding_) return;
   if (resume_.pending) return release();  // a resume without keys: its first byte
   const uint64_t index = streamEnd_ - 1;
@@ -127,6 +127,7 @@ void JournaledPrinterDevice::release() {
       }
       std::swap(destination_, resume_.leaving);
       resume_.leaving = nullptr;
+      if (mayHoldMore) endWhatACutLeftOpen(true);
       // The rest of a withdrawal line the old paper was owed goes to the new
       // one, as the rest of the record does.
       std::optional<OwedLine> owed = std::move(state_.line);
@@ -136,7 +137,7 @@ void JournaledPrinterDevice::release() {
       carryOutOwedCut();
       askTheFile();
     }
-    if (mayHoldMore) endWhatACutLeftOpen();
+    if (mayHoldMore) endWhatACutLeftOpen(false);
     resume_.candidates.clear();
     resume_.pending = false;
   }
@@ -166,10 +167,14 @@ std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
 // line feed twice an empty line; anything else is made to read the same
 // either way: at a line's start a carriage return, so that what comes next
 // prints over it (the same character, or over a blank), and else the line
-// is ended, withdrawn with the byte (journaled first) and printed again. An
-// owed withdrawal line, known to the letter, is printed again over itself.
-void JournaledPrinterDevice::endWhatACutLeftOpen() {
+// is ended, withdrawn with the byte (a cut journaled for paper, first) and
+// printed again. An owed withdrawal line, known to the letter, is printed
+// again over itself.
+// Before a new destination takes over (`leaving`), only the withdrawal is
+// journaled, for the new one to print; a carriage return goes to it after.
+void JournaledPrinterDevice::endWhatACutLeftOpen(bool leaving) {
   if (state_.line) {
+    if (leaving) return;
     const OwedLine& owed = *state_.line;
     const char next = owed.text[static_cast<size_t>(owed.taken)];
     if (next == '\r' || next == '\n') return;
@@ -187,13 +192,15 @@ void JournaledPrinterDevice::endWhatACutLeftOpen() {
   const std::optional<uint64_t> differs = firstNotStanding();
   const bool stands = !differs && streamEnd_ > count && known_[static_cast<size_t>(count)] == c;
   if (stands && (c == '\r' || c == '\n')) return;
-  ensureOpened();
   if (start == count && (stands || c == ' ')) {
+    if (leaving) return;
+    ensureOpened();
     destination_->send('\r');
     return;
   }
-  note(fact(Kind::Undelivered, count));
-  withdrawFrom(differs ? std::min(*differs, start) : start);
+  if (!leaving) ensureOpened();
+  note(fact(Kind::Cut, differs ? std::min(*differs, start) : start));
+  if (!leaving) sendOwedLine();
 }
 
 // Answers taken back leave the destination holding what no longer stands. A
@@ -247,8 +254,9 @@ void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
 // same builds as the run did, and the run sent the first it had there.
 void JournaledPrinterDevice::apply(const DeliveryEvent& e, std::string_view from) {
   const uint64_t before = state_.count;
+  if (e.kind != Kind::Undelivered && e.kind != Kind::Withdrawal) state_.exact = false;
   state_.apply(e, from, nameOf_);
-  if (state_.count != before) {
+  if (state_.count != before && !state_.exact) {
     state_.unproven.reset();
     if (streamEnd_ > state_.count) state_.unproven = known_[static_cast<size_t>(state_.count)];
   }
@@ -376,13 +384,13 @@ void JournaledPrinterDevice::deliver(char c) {
     // What the destination turns out never to have taken is still to be
     // delivered, to this destination mended or to a new one.
     uint64_t lost = std::min(destination_->untaken(), state_.count - deliveredBefore_);
-    if (lost > 0) {
-      if (state_.countedByLine()) {
-        state_.count -= lost;
-        state_.bytes.resize(static_cast<size_t>(state_.count));
-      } else {
-        note(fact(Kind::Undelivered, state_.count - lost));
-      }
+    if (state_.countedByLine()) {
+      state_.count -= lost;
+      state_.bytes.resize(static_cast<size_t>(state_.count));
+    } else {
+      // Even with nothing given back: the fault says the byte did not go,
+      // so that no resume takes it for one that may have.
+      note(fact(Kind::Undelivered, state_.count - lost));
     }
     throw;
   }

@@ -94,7 +94,7 @@ class JournaledPrinterDevice : public PrinterDevice {
   void carryOutOwedCut();
   void sendOwedLine();
   void askTheFile();
-  void endWhatACutLeftOpen();
+  void endWhatACutLeftOpen(bool leaving);
   void apply(const DeliveryEvent& e, std::string_view from);
   void keepCandidate();
   size_t oursOf(std::string_view held) const;

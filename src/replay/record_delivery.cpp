@@ -1,7 +1,6 @@
 #include "replay/record_delivery.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace tarnwick {
 
@@ -22,8 +21,6 @@ void cutTo(std::string& bytes, uint64_t to) {
 
 void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const RecordLineName& nameOf) {
   using Kind = DeliveryEvent::Kind;
-  // A byte that may be out counts only up to the withdrawal it is journaled for.
-  const bool mayHold = std::exchange(mayHoldUnproven, false) && unproven.has_value();
   switch (e.kind) {
     case Kind::Printer:
       // The new destination holds nothing; what the old ones took stays known.
@@ -56,11 +53,9 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       line.reset();
       return;
     case Kind::Undelivered:
-      // At the count itself: not a byte given back, but one that may be out.
-      if (e.offset == count && !anchor) {
-        mayHoldUnproven = unproven.has_value();
-        return;
-      }
+      // Known exactly, as a fault tells it: nothing past it went out.
+      exact = true;
+      unproven.reset();
       cutTo(bytes, e.offset);
       count = e.offset;
       return;
@@ -74,12 +69,13 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       }
       [[fallthrough]];  // nothing known to cut: named on paper instead
     case Kind::Withdrawn: {
+      // A cut journaled for paper: the byte that may be out is of the last
+      // line withdrawn, which is ended first whether or not it went.
+      const bool mayHold = e.kind == Kind::Cut && !anchor && unproven.has_value();
       // A cut owed and found impossible is named instead.
       std::string withdrawn = cut ? cut->tail
                                   : std::string(
                                         std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
-      // The byte that may be out is of the last line withdrawn, which is
-      // ended first whether or not it went.
       if (mayHold && !cut) withdrawn.push_back(*unproven);
       cut.reset();
       line = OwedLine{withdrawalLine(withdrawn, nameOf, mayHold), 0};

@@ -18,8 +18,9 @@
 //   cut came between sending and noting. Which byte that would be the
 //   replay tells (`unproven`: the first printed at `count` since the count
 //   was last proven); whether it went out nothing tells, so a resume
-//   journals that it may have (an `undelivered` at `count`), and the line
-//   it belongs to is then withdrawn with it, named by as much as may be out.
+//   withdraws the line it belongs to with it (a `cut` journaled for paper),
+//   named by as much as may be out. A fault says exactly what was taken
+//   (`undelivered`), and then nothing is in doubt.
 // A fact is journaled before what it says is carried out; a byte taken is
 // journaled after it (for a file, at line ends only).
 #pragma once
@@ -61,7 +62,7 @@ struct DeliveryState {
   std::optional<OwedLine> line;
   bool opened = false;           // by the current destination: it may hold bytes
   std::optional<char> unproven;  // told by the replay, before each fact
-  bool mayHoldUnproven = false;  // journaled: the destination may hold it
+  bool exact = false;            // since a fault: no byte past `count` is in doubt
 
   // Applies one journaled fact. The bytes it says were delivered are taken
   // from `stream`, the record as printed when it was journaled; withdrawn

@@ -105,6 +105,7 @@ struct Scenario {
   bool file;
   bool newDestination;  // the resume names another destination
   bool note;            // someone appends a note to the file between the runs
+  bool newIsFile;       // the new destination is a file, whatever the old one is
 };
 
 class DeliveryCuts : public ::testing::TestWithParam<Scenario> {
@@ -178,7 +179,7 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
       std::string held = p.destination;
       if (s.note) held += kNote;
       TracedDevice old(s.file, held);
-      TracedDevice fresh(s.file, "");
+      TracedDevice fresh(s.file || s.newIsFile, "");
       std::vector<Keys> rest = {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())};
       Outcome resumed;
       {
@@ -304,11 +305,13 @@ TEST(DefeatLineCuts, EveryPartOfTheDefeatLineThatWentOutIsWithdrawnByItsWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, DeliveryCuts,
-                         ::testing::Values(Scenario{"File", true, false, false}, Scenario{"Paper", false, false, false},
-                                           Scenario{"FileThenANewFile", true, true, false},
-                                           Scenario{"PaperThenNewPaper", false, true, false},
-                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true},
-                                           Scenario{"FileWithANoteThenANewFile", true, true, true}),
+                         ::testing::Values(Scenario{"File", true, false, false, false},
+                                           Scenario{"Paper", false, false, false, false},
+                                           Scenario{"FileThenANewFile", true, true, false, false},
+                                           Scenario{"PaperThenNewPaper", false, true, false, false},
+                                           Scenario{"PaperThenANewFile", false, true, false, true},
+                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true, false},
+                                           Scenario{"FileWithANoteThenANewFile", true, true, true, false}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 }  // namespace
