@@ -116,12 +116,17 @@ void JournaledPrinterDevice::release() {
                           static_cast<size_t>(std::min<uint64_t>(state_.count, streamEnd_)) - state_.bytes.size()));
     }
     if (resume_.leaving) {
-      // The old destination first: it tells where it stopped, and a file
-      // still as this battle left it is cut back to what stands.
+      // The old destination first: it tells where it stopped. A file still
+      // as this battle left it gives up the whole record, so that the new
+      // one holds all of it and every later withdrawal is made there; else
+      // what it holds and no longer stands is cut back where it can be.
       std::swap(destination_, resume_.leaving);
       carryOutOwedCut();
       askTheFile();
-      if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
+      if (state_.count > state_.takeover && cuttable(state_.takeover)) {
+        note(fact(Kind::Cut, state_.takeover));
+        carryOutOwedCut();
+      } else if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
         note(fact(Kind::Cut, *from));
         carryOutOwedCut();
       }

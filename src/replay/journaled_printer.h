@@ -59,8 +59,9 @@ class JournaledPrinterDevice : public PrinterDevice {
   // A resume that names a new destination (this one's, `isCommand` and
   // `target`): `previous` is the one the journal's run printed to. When the
   // replay is over, the old one tells where it stopped (a file, its own
-  // witness), a file still as this battle left it is cut back to what
-  // stands, and then the new one takes over, journaled as such.
+  // witness), a file still as this battle left it is cut back to what it
+  // held before the battle (the new one then takes the whole record), and
+  // the new one takes over, journaled as such.
   void takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target);
   // The program is rebuilt from its first answer and prints the record from
   // its start again, held back until release().

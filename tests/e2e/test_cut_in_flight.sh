@@ -145,8 +145,8 @@ run_cut "$DEFEAT" $'S\nWithdrawn: [ 2], S'
 run_cut $((DEFEAT + 3)) $'Side\nWithdrawn: [ 2], Side'
 
 # ---------------------- a new destination, then an answer taken back on it
-# The old file keeps the line it took; the new one withdraws it by name,
-# then the line that stands.
+# The old file, still as the battle left it, gives up the record: the new
+# one holds all of it, and the answer taken back later is cut back there.
 CTX="resumed to a new file, then taken back"
 J=$E2E_ROOT/journals-new
 start_program 80 25 --printer rec.txt --time "$TIME" --journal-dir "$J"
@@ -159,7 +159,7 @@ send_text d1uyx
 check "$CTX: end question" wait_last "$END_QUESTION"
 kill -KILL "$(program_pid)"
 expect_eq "$CTX: killed" "$(wait_exit)" 137
-OLD_LINE=$(sed -n 2p "$OLD_FILE" | tr -d '\r')
+HEADING=$(sed -n 1p "$OLD_FILE" | tr -d '\r')
 start_program 80 25 --resume --journal-dir "$J" --printer "$E2E_ROOT/new.txt"
 check "$CTX: resumed at the end question" wait_last "$END_QUESTION"
 send_keys C-z C-z C-z C-z
@@ -168,11 +168,9 @@ send_text 2uyx
 check "$CTX: end question" wait_last "$END_QUESTION"
 send_text e
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
-expect_eq "$CTX: the old file keeps the heading and the line it took" \
-  "$(tr -d '\r' <"$OLD_FILE")" "$(printf '%s\n%s' "$(sed -n 1p "$OLD_FILE" | tr -d '\r')" "$OLD_LINE")"
-expect_eq "$CTX: the new file withdraws it by name" "$(sed -n 1p "$E2E_ROOT/new.txt" | tr -d '\r')" "Withdrawn: [ 1]"
-check "$CTX: then the line that stands" grep -q '^\[ 1\]' <(sed -n 2p "$E2E_ROOT/new.txt")
-check "$CTX: the two in turn read as the record that stands" \
-  test "$(cat "$OLD_FILE" "$E2E_ROOT/new.txt" >"$E2E_ROOT/both.txt"; paper_as_read "$E2E_ROOT/both.txt" | grep -c '')" == 2
+check "$CTX: the old file holds nothing of the battle" test ! -s "$OLD_FILE"
+expect_eq "$CTX: the new file holds the heading" "$(sed -n 1p "$E2E_ROOT/new.txt" | tr -d '\r')" "$HEADING"
+check "$CTX: then the line that stands, and nothing else" \
+  test "$(grep -c '' "$E2E_ROOT/new.txt")" == 2 -a -z "$(grep Withdrawn "$E2E_ROOT/new.txt")"
 
 finish

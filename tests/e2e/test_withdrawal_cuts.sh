@@ -105,8 +105,9 @@ for dest in command file; do
     if [ "$dest" == file ] && [ "$after" == same ]; then
       check "$CTX: the file holds the record of the answers that stand" cmp "$PAPER" "$FILE_REF"
     elif [ "$dest" == file ]; then
-      # The old file, as the battle left it, is cut back; the new one takes the rest.
-      check "$CTX: the old file and the new hold the record that stands" cmp "$ALL" "$FILE_REF"
+      # The old file, as the battle left it, gives up the record; the new one takes all of it.
+      check "$CTX: the old file holds nothing of the battle" test ! -s "$PAPER"
+      check "$CTX: the new file holds the record that stands" cmp "$NEW" "$FILE_REF"
     else
       check "$CTX: the paper, its withdrawals applied, holds the record that stands" \
         cmp <(paper_as_read "$ALL") <(tr -d '\r' <"$FILE_REF")

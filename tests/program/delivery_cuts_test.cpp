@@ -201,6 +201,12 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
         ASSERT_EQ(paper, expected) << "a record file holds the record of the answers that stand";
         continue;
       }
+      if (s.file && s.newDestination && !s.note) {
+        // The old file, as the battle left it, gives up the whole record.
+        ASSERT_EQ(old.bytes, "") << "the old file keeps nothing of the battle";
+        ASSERT_EQ(fresh.bytes, expected) << "the new file holds the record of the answers that stand";
+        continue;
+      }
       if (paper.find("Withdrawn: ") != std::string::npos) ++withdrawnAfterACut;
       // A byte on paper that the journal does not prove: the one a cut came
       // between sending and noting. Printed again as it was, or otherwise
@@ -219,7 +225,7 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
     }
   }
   EXPECT_GT(cuts, 100u);
-  if (!(s.file && !s.newDestination && !s.note)) {
+  if (!s.file || s.note) {
     EXPECT_GT(withdrawnAfterACut, 0u);
   }
   if (!s.file) {
