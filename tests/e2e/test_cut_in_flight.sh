@@ -28,11 +28,16 @@ journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 export SPOOL_HELD SPOOL_PAPER
 SPOOLER='cat > "$SPOOL_HELD" && cat "$SPOOL_HELD" >> "$SPOOL_PAPER"'
 
-up_to_second_results() {
+# Title, a record, the two sides, up to the exchange question.
+set_up() {
   begin_battle y
   set_up_side 1 "Hill" 90 i o n u
   set_up_side 2 "Vale" 40 c c y m
   check "$CTX: exchange question" wait_last "$Q_EXCHANGE"
+}
+
+up_to_second_results() {
+  set_up
   send_text d1uy
   check "$CTX: results prompt" wait_last "$RESULTS"
   send_text xx
@@ -75,8 +80,10 @@ copy_of_base "$E2E_ROOT/uncut"
 SPOOL_PAPER=$E2E_ROOT/uncut/paper.txt
 JOURNAL=$(journals_in "$E2E_ROOT/uncut/journals")
 TRACE=$E2E_ROOT/uncut/writes.txt
+# A leak check cannot run under a tracer: this run ends by itself.
 cat >"$E2E_ROOT/tracer.sh" <<TRACER
 #!/bin/bash
+export ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}detect_leaks=0"
 exec strace -f -qq -o $(q "$TRACE") -s 400 -P $(q "$JOURNAL") -e trace=write -- $(q "$TARNWICK") "\$@"
 TRACER
 chmod +x "$E2E_ROOT/tracer.sh"
@@ -151,10 +158,7 @@ CTX="resumed to a new file, then taken back"
 J=$E2E_ROOT/journals-new
 start_program 80 25 --printer rec.txt --time "$TIME" --journal-dir "$J"
 OLD_FILE=$RUN_DIR/rec.txt
-begin_battle y
-set_up_side 1 "Hill" 90 i o n u
-set_up_side 2 "Vale" 40 c c y m
-check "$CTX: exchange question" wait_last "$Q_EXCHANGE"
+set_up
 send_text d1uyx
 check "$CTX: end question" wait_last "$END_QUESTION"
 kill -KILL "$(program_pid)"
