@@ -132,6 +132,7 @@ void JournaledPrinterDevice::release() {
       }
       std::swap(destination_, resume_.leaving);
       resume_.leaving = nullptr;
+      resume_.leftFor = true;
       if (mayHoldMore) endWhatACutLeftOpen(true);
       // The rest of a withdrawal line the old paper was owed goes to the new
       // one, as the rest of the record does.
@@ -199,6 +200,14 @@ void JournaledPrinterDevice::endWhatACutLeftOpen(bool leaving) {
   if (stands && (c == '\r' || c == '\n')) return;
   if (start == count && (stands || c == ' ')) {
     if (leaving) return;
+    if (resume_.leftFor && !opened_) {
+      // To a new destination not opened yet: before its opening is
+      // journaled, so that in a file it stands before the record's bytes,
+      // as another's would.
+      destination_->send('\r');
+      ensureOpened(1);
+      return;
+    }
     ensureOpened();
     destination_->send('\r');
     return;
@@ -267,12 +276,12 @@ void JournaledPrinterDevice::apply(const DeliveryEvent& e, std::string_view from
   }
 }
 
-void JournaledPrinterDevice::ensureOpened() {
+void JournaledPrinterDevice::ensureOpened(int64_t before) {
   if (opened_) return;
   PrinterOpening opening = destination_->open();
   opened_ = true;
   DeliveryEvent e = fact(Kind::Opened, state_.count);
-  e.size = opening.startSize;
+  e.size = opening.startSize >= 0 ? opening.startSize + before : opening.startSize;
   e.dev = opening.dev;
   e.ino = opening.ino;
   note(e);

@@ -86,7 +86,8 @@ class JournaledPrinterDevice : public PrinterDevice {
   void note(DeliveryEvent e) { note(e, stream()); }
   // The record as this build of the program printed it.
   std::string_view stream() const { return std::string_view(known_).substr(0, streamEnd_); }
-  void ensureOpened();
+  // `before`: bytes sent ahead of the record that a file holds before it.
+  void ensureOpened(int64_t before = 0);
   void settle();
   void deliverUpTo(uint64_t end);
   void deliver(char c);
@@ -125,6 +126,7 @@ class JournaledPrinterDevice : public PrinterDevice {
     // there on of each build printed since, for the file to be checked against.
     std::vector<std::string> candidates;
     PrinterDevice* leaving = nullptr;  // the destination it leaves for this one
+    bool leftFor = false;              // this one took the record over from it
     bool newIsCommand = false;
     std::string newTarget;
   } resume_;
