@@ -23,8 +23,6 @@ CTRL_Z=$'\x1a'
 # The results of the second exchange, on past the defeat, four answers
 # taken back to the favoured weapon question, answered otherwise, results, E.
 BURST="x  ${CTRL_Z}${CTRL_Z}${CTRL_Z}${CTRL_Z}nxe"
-q() { printf '%q' "$1"; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 export SPOOL_HELD SPOOL_PAPER
 SPOOLER='cat > "$SPOOL_HELD" && cat "$SPOOL_HELD" >> "$SPOOL_PAPER"'
 

@@ -72,12 +72,10 @@ faulted() { screen_text | grep -q " at address "; }
 
 # A line entry's row: the prompt padded to 26 columns, "->? " and the text.
 entry_row() { printf '%-26s->? %s' "$1" "${2:-}" | sed 's/ *$//'; }
-q() { printf '%q' "$1"; }
 
 # Files, sizes, modes and times under the given folders, to show that
 # nothing was changed.
 listing() { find "$@" -printf '%p %s %m %T@\n' 2>/dev/null | sort; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_record() { tail -n 1 "$1" | cut -d' ' -f1; }
 last_delivered() { grep -h '^delivered ' "$1" | tail -n 1 | cut -d' ' -f2; }
 

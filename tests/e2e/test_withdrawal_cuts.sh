@@ -16,8 +16,6 @@ E2E_ALT_SCREEN=off
 TIME=10:20:30.40
 CTRL_Z=$'\x1a'
 BURST="x${CTRL_Z}${CTRL_Z}${CTRL_Z}${CTRL_Z}1uyx"
-q() { printf '%q' "$1"; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_key_is() { [ "$(grep -h '^key ' "$1" | tail -n 1 | cut -d' ' -f2)" == "$(printf '%s' "$2" | od -An -tx1 | tr -d ' ')" ]; }
 
 # Title, a record, the two sides, and the first exchange up to its results.
