@@ -26,7 +26,7 @@ struct Battle {
   // Where the exchanges are remembered for the outlook; none in a battle
   // that nobody looks at.
   ExchangeHistory* history = nullptr;
-  QuestionAside* aside = nullptr;  // the view Ctrl-O opens (null: none)
+  Outlook* outlook = nullptr;  // what Ctrl-O opens (null: none)
   // The campaign every battle that ends goes into, and the recall of its
   // forces at set-up (null: none kept).
   CampaignKeeper* campaign = nullptr;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
@@ -54,16 +54,16 @@ class DiscardedRecord : public PrinterDevice {
 // The outlook follows its journaled keys, so that they are not taken for
 // the battle's; a battle cut off with it open would show figures that
 // nobody sees, so there are none.
-class NoFigures : public ViewArithmetic {
+class NoFigures : public OutlookArithmetic {
  public:
-  class NoRuns : public HeadingRuns {
+  class NoRuns : public OutlookRuns {
    public:
     bool step(int) override { return true; }
     bool done() const override { return true; }
     ContinuationFigures figures() const override { return {}; }
   };
   CasualtyLaw nextExchange(const BattleState&, const ExchangeAnswers&) override { return {}; }
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs&) override { return std::make_unique<NoRuns>(); }
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs&) override { return std::make_unique<NoRuns>(); }
   BattleLuck luck(const std::vector<FoughtExchange>&) override { return {}; }
 };
 
@@ -80,8 +80,8 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   UndoableTerminal undoable(keys, &record);
   UndoableBattle battle(undoable, clock, record, contents.options.width);
   NoFigures noFigures;
-  OutlookView outlook(battle.console(), noFigures);
-  battle.setAside(&outlook);
+  OutlookSession outlook(battle.console(), noFigures);
+  battle.setOutlook(&outlook);
   try {
     battle.play();
   } catch (const KeysUsedUp&) {

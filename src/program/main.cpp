@@ -30,7 +30,7 @@
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/campaign_set_up.h"
 #include "program/destination_check.h"
 #include "program/early_keys.h"
@@ -46,6 +46,7 @@
 #include "terminal/curses_terminal.h"
 #include "terminal/screen.h"
 #include "system/fault.h"
+#include "system/processors.h"
 #include "system/signals.h"
 #include "battle/random_generator.h"
 
@@ -335,9 +336,9 @@ int run(Options options) {
   UndoableBattle battle(undoable, clock, record, journal.width);
   battle.setCampaign(campaign.keeper.get(), campaign.recall.get());
   Console& console = battle.console();
-  OutlookArithmetic arithmetic;
-  OutlookView outlook(console, arithmetic);
-  battle.setAside(&outlook);
+  ComputedArithmetic arithmetic(availableProcessors());
+  OutlookSession outlook(console, arithmetic);
+  battle.setOutlook(&outlook);
 
   out.battle(&console, &journal, device.get(), &record, command);
 

@@ -49,7 +49,7 @@ class UndoableBattle : private Checkpoints {
   std::size_t restored() const { return restored_; }
   const ExchangeHistory& history() const { return history_; }
   // The view Ctrl-O opens at the exchange loop's questions (null: none).
-  void setAside(QuestionAside* aside) { aside_ = aside; }
+  void setOutlook(Outlook* outlook) { outlook_ = outlook; }
   // The campaign the battles go into, and the recall of its forces (null: none).
   void setCampaign(CampaignKeeper* campaign, ForceRecall* recall) {
     campaign_ = campaign;
@@ -88,7 +88,7 @@ class UndoableBattle : private Checkpoints {
   std::vector<std::unique_ptr<Snapshot>> spare_;      // forgotten, to be used again
   std::size_t restored_ = 0;
   ExchangeHistory history_;  // for the view: filled again by every rebuild
-  QuestionAside* aside_ = nullptr;
+  Outlook* outlook_ = nullptr;
   CampaignKeeper* campaign_ = nullptr;
   ForceRecall* recall_ = nullptr;
 };

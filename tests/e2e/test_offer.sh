@@ -33,7 +33,6 @@ chmod +x "$GATE"
 start_gated() { TARNWICK=$GATE start_program "$@"; }
 open_gate() { : >"$RUN_DIR/go"; }
 
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 newest_journal() { ls -t "$1"/*.journal 2>/dev/null | head -n 1; }
 listing() { find "$@" -printf '%p %s %m %T@\n' 2>/dev/null | sort; }
 # The form for scripts; the one for a person is checked at the end.
