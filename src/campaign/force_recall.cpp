@@ -37,10 +37,6 @@ ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<
     }
 }
 
-void ForceRecall::keepWith(CampaignKeeper* keeper) {
-  keeper_ = keeper;
-  readAhead();
-}
 
 std::string ForceRecall::noteOf(const CampaignForce& f) {
   const std::string& c = f.code;

@@ -29,13 +29,12 @@ class ForceRecall : public EntryRecall {
   ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width);
 
   // Each entry reads the campaign afresh at its first Up, with the battles
-  // of this run in it. The reading is done aside, from the start and again
-  // as an entry begins after the keeper has written to the campaign, so that
-  // an Up finds it done.
+  // of this run in it. The reading is done aside, as the first entry begins
+  // and again as one begins after the keeper has written to the campaign,
+  // so that an Up finds it done; nothing is read before the first name.
   void begin() override;
-  // The keeper whose battles go in before the file is read; the reading
-  // aside starts here.
-  void keepWith(CampaignKeeper* keeper);
+  // The keeper whose battles go in before the file is read.
+  void keepWith(CampaignKeeper* keeper) { keeper_ = keeper; }
   std::optional<Recalled> at(std::size_t index) override;
 
   // The force the entry took: the one last shown, when `name` is its name.
