@@ -37,7 +37,6 @@ ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<
     }
 }
 
-
 std::string ForceRecall::noteOf(const CampaignForce& f) {
   const std::string& c = f.code;
   std::string note = whole(f.left) + " of " + whole(f.firstStart) + " left";
