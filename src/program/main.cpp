@@ -37,6 +37,9 @@
 #include "program/resume_offer.h"
 #include "program/undoable_battle.h"
 #include "program/way_out.h"
+#include "program/finished_battles.h"
+#include "program/watched_battle.h"
+#include "watch/watch_run.h"
 #include "program/unfinished_battle.h"
 #include "system/clock.h"
 #include "terminal/console.h"
@@ -345,6 +348,17 @@ int run(Options options) {
   return exitWith(leave(leaving, out));
 }
 
+// --watch: the terminal must be one the battle's screen fits on, as for a battle.
+int watch(const Options& options) {
+  std::string why;
+  const int width = usableWidth(why);
+  if (width == 0) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  return runWatch(options.watchFile, journalFolder(options.journalDir), width, watchedProgram());
+}
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -359,6 +373,9 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
       return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+    case ParsedCommandLine::Action::ListFinished:
+      return tarnwick::listFinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+    case ParsedCommandLine::Action::Watch: return tarnwick::watch(parsed.options);
     case ParsedCommandLine::Action::Run: break;
   }
   try {

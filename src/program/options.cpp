@@ -28,6 +28,10 @@ constexpr const char* kUsage =
     "  --no-journal            keep no journal: this run cannot be resumed\n"
     "  --list                  list the unfinished battles, most recent first,\n"
     "                          and exit\n"
+    "  --list --finished       list the finished battles kept, and exit\n"
+    "  --watch [JOURNAL]       watch the battle being fought (or the one in\n"
+    "                          JOURNAL), read-only; a finished one is shown\n"
+    "                          again screen by screen\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -38,12 +42,28 @@ constexpr const char* kVersionNotice =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList };
+// The watch's options, numbered apart from the others.
+enum WatchOptions { kFinished = 512, kWatch };
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
   r.action = ParsedCommandLine::Action::Usage;
   r.text = "tarnwick: " + problem + "\nTry 'tarnwick --help' for more information.\n";
   return r;
+}
+
+// --finished goes with --list alone; --watch runs no battle and takes only --journal-dir.
+std::string watchOptionsClash(const Options& o, bool list, bool finished, bool watch, bool pathGiven) {
+  if (finished && !list) return "option '--finished' goes with '--list'";
+  if (!watch) return "";
+  const char* other = list               ? "--list"
+                      : o.resume         ? "--resume"
+                      : o.noJournal      ? "--no-journal"
+                      : o.fixedTime      ? "--time"
+                      : pathGiven        ? "--printer"
+                      : o.printerCommand ? "--printer-command"
+                                         : nullptr;
+  return other != nullptr ? std::string("options '--watch' and '") + other + "' cannot be used together" : "";
 }
 
 }  // namespace
@@ -57,6 +77,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"journal-dir", required_argument, nullptr, kJournalDir},
       {"no-journal", no_argument, nullptr, kNoJournal},
       {"list", no_argument, nullptr, kList},
+      {"finished", no_argument, nullptr, kFinished},
+      {"watch", optional_argument, nullptr, kWatch},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -64,6 +86,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
   ParsedCommandLine r;
   bool pathGiven = false;
   bool help = false, version = false, list = false;
+  bool finished = false, watch = false;
   // getopt keeps its place in globals; start afresh on every call. The
   // leading ':' lets us word the messages, and '+' stops at the first
   // operand rather than reordering argv.
@@ -106,6 +129,11 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kNoJournal: r.options.noJournal = true; break;
       case kList: list = true; break;
+      case kFinished: finished = true; break;
+      case kWatch:
+        watch = true;
+        if (optarg != nullptr) r.options.watchFile = optarg;
+        break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -123,6 +151,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       }
     }
   }
+  // The watch's journal may follow it as an argument of its own.
+  if (watch && !r.options.watchFile && optind + 1 == argc) r.options.watchFile = argv[optind++];
   if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
   if (pathGiven && r.options.printerCommand)
     return usageError("options '--printer' and '--printer-command' cannot be used together");
@@ -145,6 +175,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     if (other != nullptr)
       return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
+  if (std::string why = watchOptionsClash(r.options, list, finished, watch, pathGiven); !why.empty())
+    return usageError(why);
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;
@@ -152,7 +184,9 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     r.action = ParsedCommandLine::Action::Version;
     r.text = std::string("tarnwick ") + kVersion + "\n" + kVersionNotice;
   } else if (list) {
-    r.action = ParsedCommandLine::Action::List;
+    r.action = finished ? ParsedCommandLine::Action::ListFinished : ParsedCommandLine::Action::List;
+  } else if (watch) {
+    r.action = ParsedCommandLine::Action::Watch;
   }
   return r;
 }

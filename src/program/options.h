@@ -26,13 +26,16 @@ struct Options {
   bool noJournal = false;
   bool resume = false;
   std::optional<std::string> resumeFile;  // --resume FILE; otherwise the most recent
+
+  // --watch [FILE]: FILE's battle; otherwise the one being fought.
+  std::optional<std::string> watchFile;
 };
 
 // What the command line asks for (List: the unfinished battles of the
 // journal folder the options name). On Help and Version `text` is for stdout;
 // on Usage it is the whole message for stderr.
 struct ParsedCommandLine {
-  enum class Action { Run, List, Help, Version, Usage };
+  enum class Action { Run, List, Help, Version, Usage, Watch, ListFinished };
   Action action = Action::Run;
   Options options;
   std::string text;

@@ -28,8 +28,9 @@
 //   std::runtime_error from CursesTerminal when the terminal cannot be used.
 // - Control transfers, which are not failures: a `ControlTransfer` is thrown
 //   to unwind to the one place that waits for it, and nothing else catches
-//   it: `Rebuild` (an answer taken back: the battle is built again) and
-//   `KeysUsedUp` (a replay of a journal's keys has reached their end).
+//   it: `Rebuild` (an answer taken back: the battle is built again),
+//   `KeysUsedUp` (a replay of a journal's keys has reached their end) and
+//   `WatchEnded` (a watched journal's battle is over, or the watcher leaves).
 // - A precondition the caller broke is a programming error: the callee
 //   throws std::invalid_argument saying which; no assert, which a release
 //   build leaves out and which would end the program with the terminal as

@@ -1,0 +1,22 @@
+// The watch's own line, row 25 of its screen (which the battle never
+// writes): whose battle it is, that it is a watch, and what stands.
+#pragma once
+
+#include <string>
+
+#include "terminal/screen.h"
+
+namespace tarnwick {
+
+// `whose` says whose battle ("alice's battle: Rome v Carthage"); `state`,
+// when not empty, what stands ("waiting for the battle to go on") and is
+// shown first where the width is short.
+std::string statusLine(const std::string& whose, const std::string& state, int width);
+
+// `battle` with `status` on its last row, the caret's place unchanged.
+Screen withStatus(const Screen& battle, const std::string& status);
+
+// "alice's battle", from the owner of the journal, with `sides` once named.
+std::string whoseBattle(unsigned owner, const std::string& sides);
+
+}  // namespace tarnwick
