@@ -6,7 +6,8 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --list --help -h --version -V)
+  --resume --list --help -h --version -V
+  --finished --watch)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
 # prefix of, as the program accepts it. Prints nothing for anything else.
@@ -74,6 +75,12 @@ _tarnwick() {
       fi ;;
     --time)
       return ;;
+    --watch)
+      # The journal is optional, so an option may follow instead.
+      if [[ $split == true || $cur != -* ]]; then
+        _tarnwick_files
+        return
+      fi ;;
   esac
   [[ $split == true ]] && return
 
@@ -92,6 +99,13 @@ _tarnwick() {
     for option in "${battle_only[@]}"; do refused[$option]=1; done
   else
     for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
+  fi
+  # --finished goes with --list; --watch with nothing but --journal-dir.
+  [[ -z ${given[--list]-} ]] && refused[--finished]=1
+  if [[ -n ${given[--watch]-} ]]; then
+    for option in "${battle_only[@]}" --list; do refused[$option]=1; done
+  else
+    for option in "${battle_only[@]}" --list; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
   fi
   local pair one other
   for pair in "--printer --printer-command" "--no-journal --journal-dir"; do

@@ -71,13 +71,11 @@ Screen choiceScreen(const std::vector<FoughtBattle>& battles, const std::string&
   for (std::size_t i = 0; i < battles.size(); ++i)
     writeAt(screen, 4 + static_cast<int>(i), std::to_string(i + 1) + ") " + battles[i].text);
   writeAt(screen, 5 + static_cast<int>(battles.size()),
-          "Strike 1" + (battles.size() > 1 ? "-" + std::to_string(battles.size()) : std::string()) +
-              " to watch one.");
+          "Strike 1" + (battles.size() > 1 ? "-" + std::to_string(battles.size()) : std::string()) + " to watch one.");
   return screen;
 }
 
-std::string chooseBattle(WatchTerminal& terminal, const std::string& folder, const WatchedProgram& program,
-                         int width) {
+std::string chooseBattle(WatchTerminal& terminal, const std::string& folder, const WatchedProgram& program, int width) {
   FileDescriptor notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (notify.valid())
     ::inotify_add_watch(notify.get(), folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_TO);

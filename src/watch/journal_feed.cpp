@@ -30,7 +30,9 @@ Screen JournalFeed::lastScreen(const Screen& now) const {
 }
 
 TimeOfDay JournalFeed::timeOfDay() {
+  waitingForTime_ = true;
   while (time_ >= follower_.times().size()) awaitMore(shown_, caret_);
+  waitingForTime_ = false;
   return follower_.times()[time_++];
 }
 
