@@ -100,13 +100,13 @@ _tarnwick() {
   else
     for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
   fi
-  # --finished goes with --list; --watch with nothing but --journal-dir.
-  [[ -z ${given[--list]-} ]] && refused[--finished]=1
+  # --watch goes with nothing but --journal-dir; --finished with --list.
   if [[ -n ${given[--watch]-} ]]; then
-    for option in "${battle_only[@]}" --list; do refused[$option]=1; done
+    for option in "${battle_only[@]}" --list --finished; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}" --list; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
+    for option in "${battle_only[@]}" --list --finished; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
   fi
+  for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--finished]=1; done
   local pair one other
   for pair in "--printer --printer-command" "--no-journal --journal-dir"; do
     read -r one other <<<"$pair"
