@@ -25,8 +25,9 @@ namespace {
 
 // Battles offered to pick from: one key each.
 constexpr std::size_t kMostShown = 9;
-// How often the folder is looked at again while nothing in it changes: a
-// program taking a journal's lock makes no file notification.
+// How often the folder is looked at again: a program taking a journal's
+// lock makes no file notification, and the keys written to the journals are
+// not waited on (each look reads the battles through).
 constexpr int kIdleMilliseconds = 1000;
 
 void writeAt(Screen& screen, int row, const std::string& text) {
@@ -78,7 +79,7 @@ Screen choiceScreen(const std::vector<FoughtBattle>& battles, const std::string&
 std::string chooseBattle(WatchTerminal& terminal, const std::string& folder, const WatchedProgram& program, int width) {
   FileDescriptor notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (notify.valid())
-    ::inotify_add_watch(notify.get(), folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_TO);
+    ::inotify_add_watch(notify.get(), folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_TO);
   for (;;) {
     std::vector<FoughtBattle> battles = battlesBeingFought(folder, program);
     if (battles.size() == 1) return battles[0].path;

@@ -1,6 +1,7 @@
 #include "watch/watch_status.h"
 
 #include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -46,6 +47,8 @@ Screen withStatus(const Screen& battle, const std::string& status) {
 std::string whoseBattle(unsigned owner, const std::string& sides) {
   const passwd* user = ::getpwuid(owner);
   std::string whose = user != nullptr ? std::string(user->pw_name) + "'s battle" : "the battle";
+  // Another user's journal is shown as any other, but said to be theirs.
+  if (owner != ::getuid()) whose += " (not yours)";
   if (!sides.empty()) whose += ": " + sides;
   return whose;
 }

@@ -16,7 +16,8 @@ std::string statusLine(const std::string& whose, const std::string& state, int w
 // `battle` with `status` on its last row, the caret's place unchanged.
 Screen withStatus(const Screen& battle, const std::string& status);
 
-// "alice's battle", from the owner of the journal, with `sides` once named.
+// "alice's battle", from the owner of the journal, with `sides` once named;
+// "(not yours)" when the journal is another user's.
 std::string whoseBattle(unsigned owner, const std::string& sides);
 
 }  // namespace tarnwick
