@@ -29,7 +29,8 @@ std::vector<std::string> referee(const WatchSettings& s, const std::string& fold
   return {s.program, "--time", s.time, "--journal-dir", folder};
 }
 
-std::unique_ptr<PtySession> watcher(const WatchSettings& s, const std::string& folder, const std::string& journal = "") {
+std::unique_ptr<PtySession> watcher(const WatchSettings& s, const std::string& folder,
+                                    const std::string& journal = "") {
   std::vector<std::string> command{s.program, "--watch", "--journal-dir", folder};
   if (!journal.empty()) command.push_back(journal);
   return std::make_unique<PtySession>(command, s.term, s.directory, kWatchRows, 80);

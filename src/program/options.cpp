@@ -132,7 +132,12 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       case kFinished: finished = true; break;
       case kWatch:
         watch = true;
-        if (optarg != nullptr) r.options.watchFile = optarg;
+        // "--watch JOURNAL" as well as "--watch=JOURNAL", as for --resume.
+        if (optarg == nullptr && optind < argc && argv[optind][0] != '-') optarg = argv[optind++];
+        if (optarg != nullptr) {
+          if (*optarg == '\0') return usageError("option '--watch' needs a non-empty file name");
+          r.options.watchFile = optarg;
+        }
         break;
       case 'h': help = true; break;
       case 'V': version = true; break;
@@ -151,7 +156,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       }
     }
   }
-  // The watch's journal may follow it as an argument of its own.
+  // The watch's journal may also come last, after the other options.
   if (watch && !r.options.watchFile && optind + 1 == argc) r.options.watchFile = argv[optind++];
   if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
   if (pathGiven && r.options.printerCommand)

@@ -82,17 +82,36 @@ bool FollowedFile::update(JournalFollower& follower) {
   return took;
 }
 
+namespace {
+
+// How long a watch lets the referee's program go on after it wrote to its
+// journal before reading what it wrote: the program journals a key before it
+// acts on it, and a watcher woken at once would share the machine with it
+// while it draws its answer. A few milliseconds, far below what a player sees.
+constexpr int kSettleMilliseconds = 3;
+
+void emptyQueue(int notify) {
+  // Read only to empty it: what changed is found from the file.
+  char events[4096];
+  while (::read(notify, events, sizeof events) > 0) {
+  }
+}
+
+}  // namespace
+
 bool FollowedFile::wait(int other, int milliseconds) {
   pollfd fds[3] = {{notify_.get(), POLLIN, 0}, {other, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
   int n = ::poll(fds, 3, milliseconds);
   if (n <= 0) return false;
-  if (fds[0].revents != 0) {
-    // Read only to empty the queue: what changed is found from the file.
-    char events[4096];
-    while (::read(notify_.get(), events, sizeof events) > 0) {
-    }
+  bool typed = other >= 0 && fds[1].revents != 0;
+  if (fds[0].revents != 0 && !typed) {
+    fds[0].fd = -1;
+    if (::poll(fds, 3, kSettleMilliseconds) > 0) typed = other >= 0 && fds[1].revents != 0;
+    emptyQueue(notify_.get());
+  } else if (fds[0].revents != 0) {
+    emptyQueue(notify_.get());
   }
-  return other >= 0 && fds[1].revents != 0;
+  return typed;
 }
 
 bool FollowedFile::held() const { return valid() && flockedForWriting(dev_, ino_); }

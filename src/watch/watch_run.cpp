@@ -1,5 +1,6 @@
 #include "watch/watch_run.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +70,11 @@ int runWatch(const std::optional<std::string>& journal, const std::string& folde
       return 1;
     }
   }
+  // Woken by the referee's every journal line, a watch must never take the
+  // processor from the referee's program: as a batch task it does not
+  // preempt it on waking. (Failing that, it only runs as any program does.)
+  sched_param batch{};
+  ::sched_setscheduler(0, SCHED_BATCH, &batch);
   ignoreSignalsThatWouldKill();
   std::unique_ptr<CursesTerminal> curses;
   try {
