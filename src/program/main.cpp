@@ -354,7 +354,7 @@ int watch(const Options& options) {
   const int width = usableWidth(why);
   if (width == 0) {
     std::fprintf(stderr, "%s\n", why.c_str());
-    return 1;
+    return 2;
   }
   return runWatch(options.watchFile, journalFolder(options.journalDir), width, watchedProgram());
 }

@@ -81,7 +81,7 @@ int runWatch(const std::optional<std::string>& journal, const std::string& folde
     curses = std::make_unique<CursesTerminal>();
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "tarnwick: %s\n", e.what());
-    return 1;
+    return 2;  // as for a battle: it cannot run on this terminal
   }
   WatchTerminal terminal(*curses, STDIN_FILENO);
   int status = 0;
@@ -98,6 +98,10 @@ int runWatch(const std::optional<std::string>& journal, const std::string& folde
   } catch (const WatchEnded&) {
   } catch (const TerminalClosed& closed) {
     status = closed.signal != 0 ? 128 + closed.signal : 1;
+  } catch (...) {
+    // main tells of it, on the terminal given back.
+    curses->restore();
+    throw;
   }
   curses->restore();
   // What stopped the watch short, in full: its line had only the room there was.

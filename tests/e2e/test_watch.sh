@@ -128,4 +128,38 @@ tm send-keys -t again q
 check "$CTX: q leaves" wait_file "$E2E_ROOT/again/status" 10
 
 expect_eq "journal folder unchanged by the watch of the finished battle" "$(folder_state)" "$after_battle"
+
+# ------------------------------------------- none, then one, then two fought
+CTX="choice"
+start_watcher waiting 80
+check "$CTX: none fought yet" poll_until 10 0.05 'watcher_text waiting | grep -q "No battle is being fought in"'
+check "$CTX: it says it waits" poll_until 10 0.05 '[[ "$(watcher_row waiting 25)" == *"waiting for a battle; q leaves" ]]'
+tm new-session -d -s first -x 80 -y 25 "$(printf '%q' "$TARNWICK")"
+check "$CTX: the one that starts is followed" \
+  poll_until 10 0.05 'watcher_text waiting | grep -q "Strike any key to begin"'
+tm send-keys -t first Space
+tm send-keys -t first n
+tm send-keys -t first -l Picts
+tm new-session -d -s second -x 80 -y 25 "$(printf '%q' "$TARNWICK")"
+# The start says a battle goes on in another terminal: a new one anyway.
+check "$CTX: the second start's question" \
+  poll_until 10 0.05 'tm capture-pane -p -t second | grep -qF "New battle? (N/Q)"'
+tm send-keys -t second n
+check "$CTX: the second battle's title" \
+  poll_until 10 0.05 'tm capture-pane -p -t second | grep -q "Strike any key to begin"'
+tm send-keys -t second Space
+tm send-keys -t second n
+tm send-keys -t second -l Scots
+tm send-keys -t second Enter
+check "$CTX: the second battle's set-up" \
+  poll_until 10 0.05 'tm capture-pane -p -t second | grep -q "Enter size of force"'
+start_watcher pick 80
+check "$CTX: both offered" poll_until 10 0.05 'watcher_text pick | grep -q "^2) "'
+check "$CTX: by a single key" poll_until 10 0.05 'watcher_text pick | grep -qF "Strike 1-2 to watch one."'
+unnamed=$(watcher_text pick | grep "^[12]) " | grep -v "Scots" | cut -c1)
+tm send-keys -t pick "$unnamed"
+check "$CTX: the battle picked is followed" poll_until 10 0.05 'watcher_text pick | grep -q "Name side 1               ->? Picts"'
+tm send-keys -t pick q
+tm send-keys -t waiting q
+check "$CTX: q leaves the choice" wait_file "$E2E_ROOT/pick/status" 10
 finish

@@ -15,6 +15,7 @@
 
 #include "journal/journal_format.h"
 #include "program/watched_battle.h"
+#include "support/journal_bytes.h"
 #include "system/monotonic_clock.h"
 #include "watch/journal_feed.h"
 #include "watch/journal_follower.h"
@@ -22,28 +23,8 @@
 namespace {
 
 using namespace tarnwick;
-
-// The version a header names, so that seeds from any build are this
-// build's journals.
-std::string headerVersion(std::string_view data) {
-  const std::string magic = std::string(journal::kMagic) + ' ';
-  size_t end = data.substr(0, journal::kMaxHeaderLength + 1).find('\n');
-  if (end == std::string_view::npos || data.substr(0, magic.size()) != magic) return "1.0.0";
-  std::optional<std::string_view> body = journal::decodeLine(data.substr(0, end));
-  return body && body->size() > magic.size() ? std::string(body->substr(magic.size())) : "1.0.0";
-}
-
-std::string sealed(std::string_view data) {
-  std::string out;
-  size_t pos = 0;
-  for (size_t end; (end = data.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
-    std::string_view line = data.substr(pos, end - pos);
-    if (line.size() >= 9 && line[line.size() - 9] == ' ') line.remove_suffix(9);
-    out += journal::encodeLine(line);
-  }
-  out.append(data.substr(pos));
-  return out;
-}
+using testing::headerVersion;
+using testing::sealed;
 
 // Hands the follower the next piece each time the battle is ahead of it.
 class Pieces : public JournalFeed::Waiter {
@@ -72,7 +53,8 @@ class Pieces : public JournalFeed::Waiter {
 };
 
 void check(std::string_view data, uint32_t seed) {
-  const std::string version = headerVersion(data);
+  std::string version = headerVersion(data);
+  if (version.empty()) version = "1.0.0";
   JournalFollower whole(version);
   whole.append(data);
   JournalFollower follower(version);
