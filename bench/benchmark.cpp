@@ -98,6 +98,10 @@ constexpr double kUndoneResumeRatio = 2;
 // times, to within the spread of the measure.
 constexpr double kViewedRatio = 1.1;
 constexpr double kListLimitMs = 100;
+// Twice the evening and its undos cost twice as much to resume: a replay
+// that paid for each undo with the record printed so far would take four
+// times as long.
+constexpr double kDoubledEveningRatio = 2;
 // A key on the referee's terminal to a watcher's screen; the referee with
 // three watchers against without; a watch of the long evening to its screen.
 constexpr double kWatchMedianLimitMs = 20;
@@ -394,8 +398,15 @@ void tarnwickOutlook(const Settings& s, const CutOffJournal& journal, std::vecto
     Clock::time_point drawn = session.waitUntil(shows("NEXT EXCHANGE"), kEndLimit, "the outlook's first frame");
     firstFrame.push_back(millisecondsBetween(sent, drawn));
     session.waitUntil(shows("all done"), kEndLimit, "the outlook's continuations");
-    session.send("r");
-    session.waitUntil(shows("1,000,000"), kEndLimit, "a million continuations begun");
+    // The outlook keeps its settings from one opening to the next: a million
+    // runs from the second on, 21 ahead, which "-" starts again.
+    if (i == 0) {
+      session.send("r");
+      session.waitUntil(shows("1,000,000"), kEndLimit, "a million continuations begun");
+    } else {
+      session.send("-");
+      session.waitUntil(shows("HEADING: 20 ahead"), kEndLimit, "a million continuations begun");
+    }
     sent = Clock::now();
     session.send("+");
     drawn = session.waitUntil(shows("HEADING: 21 ahead"), kEndLimit, "the key answered while they compute");
@@ -575,6 +586,24 @@ int run(int argc, char** argv) {
   if (std::filesystem::file_size(undoneFile) != undoneBytes)
     throw std::runtime_error("a resume of the battle with answers taken back printed part of it again");
 
+  // Twice that evening, with twice the undos, resumed in turns with it.
+  const std::string doubledFolder = journalFolder + "/doubled";
+  const std::string doubledFile = directory + "/record-doubled.txt";
+  std::vector<std::string> doubledCommand = tarnwickCommand(s, Journal::On, doubledFolder);
+  doubledCommand.insert(doubledCommand.end(), {"--printer", doubledFile});
+  evening.undoPairs = 2 * s.undoPairs;
+  CutOffJournal doubled = cutOffBattle(doubledCommand, s.term, directory, doubledFolder, 0, 2 * s.recordExchanges,
+                                       evening);
+  const std::uintmax_t doubledBytes = std::filesystem::file_size(doubledFile);
+  tarnwickResume(s, doubled);
+  std::vector<double> doubledResumeTimes, halfResumeTimes;
+  for (int i = 0; i < s.resumeRuns; ++i) {
+    doubledResumeTimes.push_back(tarnwickResume(s, doubled));
+    halfResumeTimes.push_back(tarnwickResume(s, withUndos));
+  }
+  if (std::filesystem::file_size(doubledFile) != doubledBytes)
+    throw std::runtime_error("a resume of the doubled evening printed part of it again");
+
   // The same battle, the outlook opened and closed on the way: the same
   // record to the byte, and the same screen at the end.
   const std::string viewedFolder = journalFolder + "/with-views";
@@ -661,6 +690,11 @@ int run(int argc, char** argv) {
       withSpread(notUndoneResume, 1) + " no undos", pairedRatio(undoneResumeTimes, notUndoneResumeTimes),
       kUndoneResumeRatio);
   limitRow("--list of it (ms)", withSpread(list, 1), list.median, kListLimitMs, "< 100 ms");
+  Spread doubledResume = spreadOf(doubledResumeTimes), halfResume = spreadOf(halfResumeTimes);
+  row("resume, " + std::to_string(2 * s.recordExchanges) + " exchanges, " + std::to_string(doubled.undos) +
+          " undos (ms)",
+      withSpread(doubledResume, 1), withSpread(halfResume, 1) + " half",
+      pairedRatio(doubledResumeTimes, halfResumeTimes), kDoubledEveningRatio);
   Spread viewedResume = spreadOf(viewedResumeTimes), unviewedResume = spreadOf(unviewedResumeTimes);
   Spread recordUndo = spreadOf(recordUndoTimes), recordRedo = spreadOf(recordRedoTimes);
   Spread viewedUndo = spreadOf(viewedUndoTimes), viewedRedo = spreadOf(viewedRedoTimes);

@@ -1,11 +1,14 @@
-// The outlook's arithmetic, timed in process on one core: the first frame's
-// exact law of the next exchange, and continuations by Monte-Carlo.
+// The outlook's arithmetic, timed in process: the first frame's exact law
+// of the next exchange (one core), and continuations by Monte-Carlo on one
+// core, on two threads and on every processor this program may use.
 //
 //   first frame   exactNextExchange for the exchange in hand: both sides'
 //                 laws, median of 50, against 5 ms
 //   100k x 20     100,000 continuations of 20 exchanges that never stop
-//                 early (neither side can fall), against 150 ms
+//                 early (neither side can fall), against 150 ms (25 ms on
+//                 every processor, where there are 15 or more)
 //   1M            1,000,000 continuations of up to 20, against 1.5 s
+//                 (150 ms on every processor, where there are 15 or more)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -15,6 +18,7 @@
 #include "battle/exchange.h"
 #include "outlook/casualty_law.h"
 #include "outlook/continuation.h"
+#include "system/processors.h"
 #include "statistics.h"
 
 namespace {
@@ -32,7 +36,7 @@ ExchangeWork sides(float strength1, const char* code1, float strength2, const ch
   s.side(1).unitCode = code1;
   s.side(2).strength = strength2;
   s.side(2).unitCode = code2;
-  return workOf(s);
+  return s;
 }
 
 ExchangeAnswers answers(ExchangeKind kind) {
@@ -60,7 +64,7 @@ void firstFrame(const char* what, const ExchangeWork& start, ExchangeKind kind) 
   row(std::string("first frame: ") + what, bench::spreadOf(times), 5, "< 5 ms");
 }
 
-void continuations(const char* what, int runs, double limit, const char* limitText) {
+void continuations(const char* what, int runs, int threads, double limit, const char* limitText) {
   ContinuationInputs in;
   // Millions a side: twenty close exchanges never bring one down.
   in.start = sides(3000000, "ICSM", 2500000, "CCNU");
@@ -71,24 +75,37 @@ void continuations(const char* what, int runs, double limit, const char* limitTe
   for (int i = 0; i < 5; ++i) {
     const Clock::time_point t = Clock::now();
     Continuation c(in);
-    while (!c.step(5000)) {
+    if (threads <= 1) {
+      while (!c.step(5000)) {
+      }
+    } else {
+      c.runOn(threads);
+      while (!c.waitForBlocks(threads)) {
+      }
     }
     times.push_back(millisecondsSince(t));
   }
-  row(what, bench::spreadOf(times), limit, limitText);
+  row(std::string(what) + (threads <= 1 ? ", 1 core" : ", " + std::to_string(threads) + " threads"),
+      bench::spreadOf(times), limit, limitText);
 }
 
 }  // namespace
 
 int main() {
-  std::printf("%-44s %-24s %-10s %s\n", "outlook (in process, one core)", "ms: median [p25-p75]", "limit", "");
+  std::printf("%-44s %-24s %-10s %s\n", "outlook (in process)", "ms: median [p25-p75]", "limit", "");
   firstFrame("close, 500 against 400", sides(500, "ICSM", 400, "CCNU"), ExchangeKind::Close);
   firstFrame("close, 5,000 against 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Close);
   firstFrame("distant, 500 shoot at 400", sides(500, "ICSM", 400, "CCNU"), ExchangeKind::Distant);
   firstFrame("distant, 5,000 shoot at 4,000", sides(5000, "ICSM", 4000, "CCNU"), ExchangeKind::Distant);
   firstFrame("close, 1,000,000 a side", sides(1000000, "ICSM", 1000000, "CCNU"), ExchangeKind::Close);
   firstFrame("distant, 1,000,000 a side", sides(1000000, "ICSM", 1000000, "CCNU"), ExchangeKind::Distant);
-  continuations("100,000 continuations x 20 exchanges", 100000, 150, "< 150 ms");
-  continuations("1,000,000 continuations x 20 exchanges", 1000000, 1500, "< 1.5 s");
+  const int all = availableProcessors();
+  const bool many = all >= 15;
+  continuations("100,000 x 20", 100000, 1, 150, "< 150 ms");
+  continuations("100,000 x 20", 100000, 2, 150, "< 150 ms");
+  continuations("100,000 x 20", 100000, all, many ? 25 : 150, many ? "< 25 ms" : "< 150 ms");
+  continuations("1,000,000 x 20", 1000000, 1, 1500, "< 1.5 s");
+  continuations("1,000,000 x 20", 1000000, 2, 1500, "< 1.5 s");
+  continuations("1,000,000 x 20", 1000000, all, many ? 150 : 1500, many ? "< 150 ms" : "< 1.5 s");
   return 0;
 }

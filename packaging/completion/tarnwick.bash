@@ -6,7 +6,7 @@
 
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
-  --resume --list --help -h --version -V
+  --resume --list --tab --help -h --version -V
   --finished --watch)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
@@ -86,7 +86,7 @@ _tarnwick() {
 
   # Offer only the options not given yet, and none that the program refuses
   # together with one given: the two printer options, --no-journal and
-  # --journal-dir, and --list with anything that runs a battle.
+  # --journal-dir, and --list and its --tab with anything that runs a battle.
   local -A given=()
   local i option
   for ((i = 1; i < cword; i++)); do
@@ -95,16 +95,18 @@ _tarnwick() {
   done
   local -A refused=()
   local battle_only=(--printer --printer-command --time --no-journal --resume)
-  if [[ -n ${given[--list]-} ]]; then
+  if [[ -n ${given[--list]-} || -n ${given[--tab]-} ]]; then
     for option in "${battle_only[@]}"; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--list]=1; done
+    for option in "${battle_only[@]}"; do
+      [[ -n ${given[$option]-} ]] && refused[--list]=1 && refused[--tab]=1
+    done
   fi
   # --watch goes with nothing but --journal-dir; --finished with --list.
   if [[ -n ${given[--watch]-} ]]; then
-    for option in "${battle_only[@]}" --list --finished; do refused[$option]=1; done
+    for option in "${battle_only[@]}" --list --tab --finished; do refused[$option]=1; done
   else
-    for option in "${battle_only[@]}" --list --finished; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
+    for option in "${battle_only[@]}" --list --tab --finished; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
   fi
   for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--finished]=1; done
   local pair one other

@@ -1,7 +1,5 @@
 #include "battle/armour_and_chance.h"
 
-#include "battle/battle.h"
-#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
@@ -33,17 +31,6 @@ void armourAndChance(ExchangeWork& w, const Draws& draws) {
   // Only after both variations.
   w.side(1).attackPercent = finalScale(w.side(1).attackPercent);
   w.side(2).attackPercent = finalScale(w.side(2).attackPercent);
-}
-
-void applyArmourAndChance(Battle& b) {
-  BattleState& s = b.state;
-  Draws draws;
-  for (float& r : draws.r) r = b.random.draw();
-  ExchangeWork w = workOf(s);
-  armourAndChance(w, draws);
-  storeWork(w, s);
-  s.armourSide = 3;  // as the loop over the sides leaves them
-  s.armourOpponent = 1;
 }
 
 }  // namespace tarnwick

@@ -3,7 +3,6 @@
 #include "battle/exchange.h"
 
 namespace tarnwick {
-struct Battle;
 
 // Armour against the opponent's percent, four draws of chance, then the
 // division by 10 into the final percentages.
@@ -14,5 +13,4 @@ void armourAgainst(ExchangeWork& w, int armourSide);
 float varied(float percent, float r1, float r2);
 // The working scale of 100 down to the percentage of the engaged enemy.
 float finalScale(float working);
-void applyArmourAndChance(Battle& b);
 }  // namespace tarnwick

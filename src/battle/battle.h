@@ -24,7 +24,7 @@ struct Battle {
   // Where the exchanges are remembered for the outlook; none in a battle
   // that nobody looks at.
   ExchangeHistory* history = nullptr;
-  QuestionAside* aside = nullptr;  // the view Ctrl-O opens (null: none)
+  Outlook* outlook = nullptr;  // what Ctrl-O opens (null: none)
 };
 
 }  // namespace tarnwick

@@ -3,11 +3,9 @@
 #include "battle/battle.h"
 #include "battle/battle_record.h"
 #include "battle/defeat.h"
-#include "battle/distant_attack.h"
 #include "battle/exchange_history.h"
 #include "battle/force_setup.h"
-#include "battle/sub_melee.h"
-#include "battle/summary.h"
+#include "battle/live_exchange.h"
 
 namespace tarnwick {
 

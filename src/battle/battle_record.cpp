@@ -30,10 +30,10 @@ void printRecordHeading(Battle& b) {
   // its own through the tab rule.
   p.tabTo(11);
   p.writeText("Side 1:");
-  p.writeText(b.state.side(1).sideName);
+  p.writeText(b.state.record(1).sideName);
   p.tabTo(45);
   p.writeText("Side 2:");
-  p.writeText(b.state.side(2).sideName);
+  p.writeText(b.state.record(2).sideName);
   p.endLine();
 }
 
@@ -52,8 +52,8 @@ void printExchangeRecord(Battle& b) {
     p.tabTo(6);
     p.writeText("Open ");
   }
-  const SideRecord& one = st.side(1);
-  const SideRecord& two = st.side(2);
+  const SideRecord& one = st.record(1);
+  const SideRecord& two = st.record(2);
   const std::array<float, 8> values{
       one.logStrength, one.logPercent, one.logCasualties, one.logRemaining,
       two.logStrength, two.logPercent, two.logCasualties, two.logRemaining,

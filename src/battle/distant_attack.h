@@ -1,10 +1,11 @@
 #pragma once
 
-#include "battle/exchange.h"
+#include <optional>
+
+#include "battle/battle_state.h"
 #include "battle/exchange_answers.h"
 
 namespace tarnwick {
-struct Battle;
 
 // The distant attack's arithmetic: all troops engaged and the tags; then
 // the attacker's percent from the answers and the target's letters, as far
@@ -14,7 +15,4 @@ std::optional<Question> distantPercent(ExchangeWork& w, const DistantAnswers& an
 void distantChance(ExchangeWork& w, float r);
 // The target's shield letter is not "S": a beep after the range answer.
 bool targetUnshielded(const ExchangeWork& w);
-
-// A missile exchange: one side shoots, the other's percentage is 0.
-void distantAttack(Battle& b);
 }  // namespace tarnwick

@@ -83,10 +83,6 @@ ExchangeOutcome resolveExchange(const ExchangeWork& before, const ExchangeAnswer
   return out;
 }
 
-ExchangeOutcome resolveExchange(const BattleState& before, const ExchangeAnswers& answers, const Draws& draws) {
-  return resolveExchange(workOf(before), answers, draws);
-}
-
 std::optional<Question> nextQuestion(const ExchangeWork& before, const ExchangeAnswers& answers) {
   if (answers.kind == ExchangeKind::Distant) {
     const DistantAnswers& d = answers.distant;
@@ -100,39 +96,6 @@ std::optional<Question> nextQuestion(const ExchangeWork& before, const ExchangeA
   ExchangeWork w = before;
   w.subMeleeCount = w.subMeleeCount + 1;
   return closeBlock(w, answers.close);
-}
-
-QuestionText questionText(Matchup matchup, Question question) {
-  switch (question) {
-    case Question::Attacker: return {"Attacker is [1 or 2]", false, false};
-    case Question::Range: return {"Is attack U)p to effective range, or B)etween effective and maximum?", false, false};
-    case Question::FavouredWeapon: return {"Are attackers using favored weapon? (Y/N)", false, false};
-    default: break;
-  }
-  switch (matchup) {
-    case Matchup::MountedVersusMounted:
-      switch (question) {
-        case Question::LongSpear: return {"Long Spear ->", true, false};
-        case Question::Charge: return {"Charge bonus ->", true, false};
-        case Question::General: return {"General with unit ->", true, false};
-        default: return {"Attacking rear ->", false, false};
-      }
-    case Matchup::MountedVersusInfantry:
-      switch (question) {
-        case Question::LongSpear: return {"Long spear ->", true, false};
-        case Question::Charge: return {"Charge ->", true, false};
-        case Question::General: return {"With general ->", true, false};
-        default: return {"Attacking rear ->", true, false};
-      }
-    case Matchup::InfantryVersusInfantry:
-    case Matchup::None: break;
-  }
-  switch (question) {
-    case Question::LongSpear: return {"Pike or long Spear ->", true, false};
-    case Question::Charge: return {"Charge ->", true, true};
-    case Question::General: return {"General with unit ->", true, false};
-    default: return {"Attacking rear ->", false, false};
-  }
 }
 
 }  // namespace tarnwick

@@ -21,7 +21,7 @@ void ExchangeHistory::resultsDue() {
 void ExchangeHistory::fought(const BattleState& after) {
   if (!inHand_) return;
   FoughtExchange f{std::move(inHand_->before), inHand_->answers, {}};
-  f.outcome.after = workOf(after);
+  f.outcome.after = after;  // the figures, without the texts
   last_ = std::make_shared<const Fought>(Fought{std::move(f), std::move(last_)});
   ++count_;
   inHand_.reset();

@@ -47,20 +47,22 @@ char ask(Battle& b, const Question& q) {
 
 void setUpForce(Battle& b, int s) {
   Console& console = b.console;
-  SideRecord& side = b.state.side(s);
 
   console.endLine();
   console.endLine();
   console.writeText("Name side");
   console.writeNumber(static_cast<float>(s));
   console.writeText("              ->");
-  side.sideName = console.readText("");
-  side.strength = console.readNumber("Enter size of force       ->");
+  b.state.record(s).sideName = console.readText("");
+  b.state.side(s).strength = console.readNumber("Enter size of force       ->");
 
-  side.unitCode = std::string(1, ask(b, kType));
-  side.unitCode += ask(b, kOrder);
-  side.unitCode += ask(b, kShield);
-  side.unitCode += ask(b, kArmour);
+  // Letter by letter as the answers come; the first replaces whatever code
+  // the side held.
+  UnitCode& code = b.state.side(s).unitCode;
+  code = UnitCode(std::string(1, ask(b, kType)));
+  code.letters[1] = ask(b, kOrder);
+  code.letters[2] = ask(b, kShield);
+  code.letters[3] = ask(b, kArmour);
 }
 
 }  // namespace tarnwick

@@ -1,7 +1,5 @@
 #include "battle/frontage.h"
 
-#include "battle/battle.h"
-#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
@@ -35,14 +33,6 @@ void engage(ExchangeWork& s, int w, int n) {
   wide.attackPercent = shareOf(mul(wide.fighting, 100.0f), narrow.fighting);
 }
 
-// "Unit 1 ." on a line of its own: the heading of a side's working figures.
-void writeUnitHeading(Console& console, int16_t unit) {
-  console.writeText("Unit");
-  console.writeInteger(unit);
-  console.writeText(".");
-  console.endLine();
-}
-
 }  // namespace
 
 void countSubMelee(ExchangeWork& w) {
@@ -63,54 +53,6 @@ void engageColumns(ExchangeWork& w) {
     engage(w, 1, 2);
   else
     engage(w, 2, 1);
-}
-
-void computeFrontage(Battle& b) {
-  BattleState& s = b.state;
-  Console& console = b.console;
-  ExchangeWork w = workOf(s);
-
-  countSubMelee(w);
-  storeWork(w, s);
-  console.writeText("Close combat simulation, sub-melee");
-  console.writeNumber(s.subMeleeCount);
-  console.writeText(".");
-  console.endLine();
-  console.endLine();
-  console.endLine();
-
-  for (s.unitIndex = 1; s.unitIndex <= 2; ++s.unitIndex) {
-    setColumn(w, s.unitIndex);
-    storeWork(w, s);
-    const SideRecord& unit = s.side(s.unitIndex);
-    writeUnitHeading(console, s.unitIndex);
-    console.writeText("Base size");
-    console.writeNumber(unit.baseSize);
-    console.writeText(", column size");
-    console.writeNumber(unit.columnSize);
-    console.writeText(".");
-    console.endLine();
-  }
-
-  engageColumns(w);
-  storeWork(w, s);
-
-  for (s.unitIndex = 1; s.unitIndex <= 2; ++s.unitIndex) {
-    const SideRecord& unit = s.side(s.unitIndex);
-    console.endLine();
-    writeUnitHeading(console, s.unitIndex);
-    console.writeText("Total");
-    console.writeNumber(unit.strength);
-    console.writeText(".");
-    console.endLine();
-    console.writeText("Fighting");
-    console.writeNumber(unit.fighting);
-    console.writeText(".");
-    console.endLine();
-    console.writeText("Base percent");
-    console.writeNumber(unit.attackPercent);
-    console.endLine();
-  }
 }
 
 }  // namespace tarnwick

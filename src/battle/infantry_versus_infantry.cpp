@@ -1,6 +1,5 @@
 #include "battle/infantry_versus_infantry.h"
 
-#include "battle/matchup.h"
 #include "battle/percent_changes.h"
 
 namespace tarnwick {
@@ -49,7 +48,5 @@ std::optional<Question> infantryVersusInfantry(ExchangeWork& w, const CloseAnswe
 
   return lossesGeneralShieldsAndRear(w, answers, first ? 20 : 10);
 }
-
-void askInfantryVersusInfantry(Battle& b) { askBlock(b, Matchup::InfantryVersusInfantry, infantryVersusInfantry); }
 
 }  // namespace tarnwick

@@ -1,6 +1,5 @@
 #include "battle/mounted_versus_infantry.h"
 
-#include "battle/matchup.h"
 #include "battle/percent_changes.h"
 
 namespace tarnwick {
@@ -92,7 +91,5 @@ std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswer
   if (w.mountedSide == 1) return mountedAgainstInfantry<1>(w, answers);
   return mountedAgainstInfantry<2>(w, answers);
 }
-
-void askMountedVersusInfantry(Battle& b) { askBlock(b, Matchup::MountedVersusInfantry, mountedVersusInfantry); }
 
 }  // namespace tarnwick

@@ -2,12 +2,11 @@
 
 #include <optional>
 
-#include "battle/exchange.h"
+#include "battle/battle_state.h"
 #include "battle/exchange_answers.h"
 
 namespace tarnwick {
-struct Battle;
-// Works by roles: mountedSide and infantrySide must be set.
+// Cavalry or wagons against infantry. Works by roles: mountedSide and
+// infantrySide must be set (setRoles).
 std::optional<Question> mountedVersusInfantry(ExchangeWork& w, const CloseAnswers& answers);
-void askMountedVersusInfantry(Battle& b);
 }  // namespace tarnwick

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "battle/exchange.h"
+#include "battle/battle_state.h"
 #include "battle/exchange_answers.h"
 #include "numbers/real_arithmetic.h"
 

@@ -12,8 +12,8 @@ std::string nextKey(Battle& b, QuestionPlace where) {
   for (;;) {
     std::string key = b.console.waitForKey();
     if (!keys::isOutlook(key)) return key;
-    if (where != QuestionPlace::BeforeBattle && b.aside != nullptr)
-      b.aside->open(b, where);
+    if (where != QuestionPlace::BeforeBattle && b.outlook != nullptr)
+      b.outlook->open(b, where);
     else
       b.console.rejectSound();
   }

@@ -1,6 +1,6 @@
 // The one way the battle asks a single-key question: it marks the point an
 // answer taken back returns to, then reads keys until one it accepts comes.
-// Ctrl-O opens the view aside from the battle at the exchange loop's
+// Ctrl-O opens the outlook, aside from the battle, at the exchange loop's
 // questions and is refused with the reject sound elsewhere; it is never an
 // answer, not even to "any key".
 #pragma once
@@ -23,12 +23,12 @@ enum class QuestionPlace {
   Defeat,        // the defeat's "any key"
 };
 
-// The view aside from the battle. It reads the battle, never writes it, and
+// The outlook, aside from the battle. It reads the battle, never writes it, and
 // returns when it is closed with the battle's screen to be shown again as it
 // was; Ctrl-Z and Ctrl-Y in it act as at the question (they throw from it).
-class QuestionAside {
+class Outlook {
  public:
-  virtual ~QuestionAside() = default;
+  virtual ~Outlook() = default;
   virtual void open(const Battle& b, QuestionPlace where) = 0;
 };
 

@@ -1,26 +1,10 @@
 #include "battle/summary.h"
 
-#include <cmath>
-
-#include "battle/battle.h"
-#include "battle/battle_record.h"
-#include "battle/exchange_state.h"
 #include "numbers/real_arithmetic.h"
 
 namespace tarnwick {
 
 namespace {
-
-// One table row: the label and side 1's value from column 1, the same for
-// side 2 from column 40.
-void writeRow(Console& console, const char* label, float side1, float side2) {
-  console.writeText(label);
-  console.writeNumber(side1);
-  console.tabTo(40);
-  console.writeText(label);
-  console.writeNumber(side2);
-  console.endLine();
-}
 
 // Casualties never below 0 nor above the side's own engaged troops; a
 // fraction of a casualty still counts as one. The final clamp keeps a
@@ -66,54 +50,6 @@ void settleCasualties(ExchangeWork& w) {
   one.strength = settled1.remaining;
   two.casualties = settled2.casualties;
   two.strength = settled2.remaining;
-}
-
-void showSummary(Battle& b) {
-  BattleState& st = b.state;
-  Console& console = b.console;
-  SideRecord& one = st.side(1);
-  SideRecord& two = st.side(2);
-
-  console.clearScreen();
-  console.beep();
-  st.exchangeCount = add(st.exchangeCount, 1);
-
-  console.writeText("Summary of Melee");
-  console.writeNumber(st.exchangeCount);
-  console.endLine();
-  console.endLine();
-  console.endLine();
-  console.writeText("Side one");
-  console.tabTo(40);
-  console.writeText("Side two");
-  console.endLine();
-  console.writeText("--------");
-  console.tabTo(40);
-  console.writeText("--------");
-  console.endLine();
-  console.endLine();
-
-  // Strength and percent are shown as the exchange left them.
-  writeRow(console, "Strength:", one.strength, two.strength);
-  one.logStrength = one.strength;
-  two.logStrength = two.strength;
-  writeRow(console, "Percent:", one.attackPercent, two.attackPercent);
-  one.logPercent = one.attackPercent;
-  two.logPercent = two.attackPercent;
-
-  ExchangeWork w = workOf(st);
-  settleCasualties(w);
-  storeWork(w, st);
-  st.sideIndex = 3;  // as the loops over the sides leave it
-
-  writeRow(console, "Casualties:", one.casualties, two.casualties);
-  one.logCasualties = one.casualties;
-  two.logCasualties = two.casualties;
-  writeRow(console, "Remaining:", one.strength, two.strength);
-  one.logRemaining = one.strength;
-  two.logRemaining = two.strength;
-
-  if (st.printRecord) printExchangeRecord(b);
 }
 
 }  // namespace tarnwick

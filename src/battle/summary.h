@@ -1,9 +1,8 @@
 #pragma once
 
-#include "battle/exchange.h"
+#include "battle/battle_state.h"
 
 namespace tarnwick {
-struct Battle;
 
 // The summary's arithmetic: each side's casualties from the opponent's
 // troops engaged and percent, bounded, taken off and rounded down.
@@ -16,8 +15,4 @@ struct SideLosses {
   float remaining;
 };
 SideLosses takeLosses(float strength, float fighting, float losses);
-
-// Clears the screen, shows the exchange's table, takes the casualties off
-// and, with a record wanted, prints the exchange line.
-void showSummary(Battle& b);
 }  // namespace tarnwick

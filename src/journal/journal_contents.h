@@ -2,6 +2,7 @@
 // how much of the printed record each destination already received.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,13 @@
 #include "system/clock.h"
 
 namespace tarnwick {
+
+// Keys, times and printer records kept for the replay: far more than any
+// battle is typed (days of keys without a pause, or a paste of megabytes),
+// so that what a journal costs in memory has a bound too. The writer stops
+// journalling rather than write a journal past it. The reader and the writer
+// take a lower limit where a test needs a full journal that is cheap to make.
+inline constexpr size_t kMaxKeptRecords = size_t{1} << 23;
 
 // The run's options, as the replay must set them again.
 struct JournalOptions {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_ends.h"
-#include "journal/journal_error.h"
-#include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
+#include "journal/journal_problem.h"
+#include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -101,17 +101,18 @@ bool looksFinished(const std::string& path, const std::string& version, bool rem
 
 }  // namespace
 
-std::string journalFolder(const std::optional<std::string>& dirOption) {
+std::optional<std::string> journalFolder(const std::optional<std::string>& dirOption) {
   if (dirOption) return *dirOption;
   if (const char* state = absolutePath("XDG_STATE_HOME")) return join(state, "tarnwick");
   if (const char* home = absolutePath("HOME")) return join(home, ".local/state/tarnwick");
-  return "";
+  return std::nullopt;
 }
 
-void createJournalFolder(const std::string& folder) {
-  if (folder.empty()) {
-    throw JournalError("tarnwick: no journal folder: neither XDG_STATE_HOME nor HOME is an absolute path");
-  }
+const char* const kNoJournalFolder = "tarnwick: no journal folder: neither XDG_STATE_HOME nor HOME is an absolute path";
+
+void createJournalFolder(const std::optional<std::string>& given) {
+  if (!given || given->empty()) throw JournalError(kNoJournalFolder);
+  const std::string& folder = *given;
   if (isDirectory(folder)) return;
   for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     if (folder[slash - 1] != '/') makeOneFolder(folder.substr(0, slash));
@@ -133,14 +134,15 @@ bool isJournalFileName(const std::string& name) {
          digitsAt(name, pos, 0) && name.compare(pos, std::string::npos, ".journal") == 0;
 }
 
-std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder, const std::string& version,
-                                                                  FileDescriptor* held) {
+std::variant<JournalContents, JournalProblem> findJournalToResume(const std::optional<std::string>& given,
+                                                                  const std::string& version, FileDescriptor* held) {
   using Kind = JournalProblem::Kind;
-  if (folder.empty()) {
+  if (!given) {
     return JournalProblem{
         Kind::NothingToResume,
         "tarnwick: no unfinished battle to resume: neither XDG_STATE_HOME nor HOME is an absolute path"};
   }
+  const std::string& folder = *given;
   const JournalProblem nothing{Kind::NothingToResume,
                                "tarnwick: no unfinished battle to resume in " + printable(folder)};
   std::vector<Entry> entries;

@@ -17,12 +17,16 @@ namespace tarnwick {
 
 // dirOption if given, else $XDG_STATE_HOME/tarnwick, else
 // $HOME/.local/state/tarnwick; a variable that is unset, empty or not an
-// absolute path is passed over. "" when neither gives a folder.
-std::string journalFolder(const std::optional<std::string>& dirOption);
+// absolute path is passed over. nullopt when neither gives a folder.
+std::optional<std::string> journalFolder(const std::optional<std::string>& dirOption);
+
+// The message for a run that finds no folder: "tarnwick: no journal folder: ...".
+extern const char* const kNoJournalFolder;
 
 // Creates the folder and any missing parents with mode 0700, whatever the
-// umask; folders that exist are left as they are. Throws JournalError.
-void createJournalFolder(const std::string& folder);
+// umask; folders that exist are left as they are. Throws JournalError, also
+// for no folder at all.
+void createJournalFolder(const std::optional<std::string>& folder);
 
 // "YYYYMMDD-HHMMSS-<pid>-<n>.journal"
 std::string journalFileName(const std::tm& localTime, long pid, unsigned long n);
@@ -47,7 +51,8 @@ bool listJournals(const std::string& folder, std::vector<JournalEntry>& entries)
 // battles are not taken in its place), OtherVersion, Damaged, Unreadable.
 // Changes nothing. With `held`, the journal found is read under its lock
 // and handed over still locked there (see takeJournal).
-std::variant<JournalContents, JournalProblem> findJournalToResume(const std::string& folder, const std::string& version,
+std::variant<JournalContents, JournalProblem> findJournalToResume(const std::optional<std::string>& folder,
+                                                                  const std::string& version,
                                                                   FileDescriptor* held = nullptr);
 
 inline constexpr size_t kFinishedJournalsKept = 20;

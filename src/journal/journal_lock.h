@@ -3,14 +3,21 @@
 // from the moment it chooses a journal to offer or resume, so that no other
 // program removes or takes that journal meanwhile. Readers only test it.
 // Whatever removes a journal takes the lock first and passes over one that
-// someone holds.
+// someone holds. Nor is a journal that another user could have written
+// taken: it names the record command to run and the keys to act on.
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 namespace tarnwick {
+
+// Whether the journal stat'ed as `st` is the user's and writable by them alone.
+inline bool isUsersOwnJournal(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 // Takes the exclusive lock of the journal open on `fd` without waiting for
 // a program that holds it: true when taken; false with errno EWOULDBLOCK

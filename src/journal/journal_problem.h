@@ -1,9 +1,11 @@
-// Why a journal cannot be resumed, as the one line the user is shown.
+// Why a journal cannot be used: as a result, the one line the user is shown
+// and its kind (JournalProblem); as an exception, when a journal cannot be
+// created, reopened or written to at the start of a run (JournalError).
 #pragma once
 
-#include <cstddef>
+#include <optional>
+#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace tarnwick {
 
@@ -15,17 +17,17 @@ struct JournalProblem {
   std::string line;
 };
 
-// A path or a version read from a file, fit to be shown on one line:
-// control characters become '?'.
-std::string printable(const std::string& text);
+class JournalError : public std::runtime_error {
+ public:
+  // `line` is one line naming the path and the cause, "tarnwick: <path>: ...".
+  explicit JournalError(const std::string& line, std::optional<JournalProblem::Kind> kind = std::nullopt)
+      : std::runtime_error(line), kind_(kind) {}
+  // Set when reopening meets a bad journal (InUse above all), so it can be
+  // reported as readJournal would.
+  const std::optional<JournalProblem::Kind>& kind() const { return kind_; }
 
-// The start of every message about a file or folder: "tarnwick: <path>: ".
-std::string pathLead(const std::string& path);
-
-// Text read from inside a journal, which may be anything: at most its first
-// `limit` bytes, "..." when there was more, each byte outside printable
-// ASCII shown as '?'.
-inline constexpr size_t kExcerptLength = 32;
-std::string excerpt(std::string_view text, size_t limit = kExcerptLength);
+ private:
+  std::optional<JournalProblem::Kind> kind_;
+};
 
 }  // namespace tarnwick

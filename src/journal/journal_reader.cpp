@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_ends.h"
 #include "journal/journal_format.h"
 #include "journal/journal_line_reader.h"
 #include "journal/journal_lock.h"
 #include "system/file_descriptor.h"
 #include "terminal/command_keys.h"
 #include "terminal/keys.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -110,8 +111,8 @@ void note(JournalContents& c, DeliveryEvent e) {
   c.deliveries.push_back(e);
 }
 
-// Applies one record after the header; returns what is wrong with it, or "".
-std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) {
+// Applies one record after the header; returns what is wrong with it, if anything.
+std::optional<std::string> apply(std::string_view body, size_t lineNumber, JournalContents& c) {
   using Kind = DeliveryEvent::Kind;
   std::vector<std::string_view> f = fields(body);
   std::string_view type = f[0];
@@ -120,7 +121,7 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
     std::optional<JournalOptions> options = parseOptions(f);
     if (!options) return "malformed options record";
     c.options = std::move(*options);
-    return "";
+    return std::nullopt;
   }
   if (lineNumber == 3 && type != "printer") return "the first printer record should come here";
 
@@ -216,12 +217,12 @@ std::string apply(std::string_view body, size_t lineNumber, JournalContents& c) 
   } else {
     return "unknown record";
   }
-  return "";
+  return std::nullopt;
 }
 
 // A journal's records, checked line by line as they are read.
 JournalReading parseLines(JournalLineReader& lines, const std::string& path, const std::string& version,
-                          size_t stopAtKeys = SIZE_MAX) {
+                          size_t recordLimit, size_t stopAtKeys = SIZE_MAX) {
   using Status = JournalLineReader::Status;
   JournalReading reading;
   JournalContents c;
@@ -270,13 +271,12 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
     } else {
       if (!body) return damagedAt(lineNumber, "check sum does not match");
       if (c.finished) return damagedAt(lineNumber, "record after the finished record");
-      std::string wrong = apply(*body, lineNumber, c);
-      if (!wrong.empty()) return damagedAt(lineNumber, wrong);
+      if (std::optional<std::string> wrong = apply(*body, lineNumber, c)) return damagedAt(lineNumber, *wrong);
       // A run of one kind of delivery fact at one key is kept as one: the
       // rest (an opening a run, a withdrawal an undo) come no more often
       // than the keys that bring them.
-      if (c.keys.size() + c.times.size() + c.destinations.size() > kMaxKeptRecords ||
-          c.deliveries.size() > 4 * kMaxKeptRecords) {
+      if (c.keys.size() + c.times.size() + c.destinations.size() > recordLimit ||
+          c.deliveries.size() > 4 * recordLimit) {
         return damagedAt(lineNumber, "more records than a battle's journal holds");
       }
     }
@@ -293,18 +293,19 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
 
 }  // namespace
 
-JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version) {
+JournalReading parseJournal(std::string_view data, const std::string& path, const std::string& version,
+                            size_t recordLimit) {
   JournalLineReader lines(data);
-  JournalReading reading = parseLines(lines, path, version);
+  JournalReading reading = parseLines(lines, path, version, recordLimit);
   if (auto* p = std::get_if<JournalProblem>(&reading.result); p && p->kind == JournalProblem::Kind::OtherVersion) {
     reading.endsFinished = endsFinished(data);
   }
   return reading;
 }
 
-JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version) {
+JournalReading parseJournalFile(int fd, const std::string& path, const std::string& version, size_t recordLimit) {
   JournalLineReader lines(fd);
-  JournalReading reading = parseLines(lines, path, version);
+  JournalReading reading = parseLines(lines, path, version, recordLimit);
   struct stat st;
   if (auto* p = std::get_if<JournalProblem>(&reading.result);
       p && p->kind == JournalProblem::Kind::OtherVersion && ::fstat(fd, &st) == 0) {
@@ -363,10 +364,11 @@ JournalReading inspectJournal(const std::string& path, const std::string& versio
 
 JournalReading parseJournalStart(int fd, const std::string& path, const std::string& version, size_t keys) {
   JournalLineReader lines(fd);
-  return parseLines(lines, path, version, keys);
+  return parseLines(lines, path, version, kMaxKeptRecords, keys);
 }
 
-JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held) {
+JournalReading takeJournal(const std::string& path, const std::string& version, FileDescriptor& held,
+                           size_t recordLimit) {
   using Kind = JournalProblem::Kind;
   held.reset();
   JournalReading reading;
@@ -389,7 +391,7 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
     reading.result = problem(Kind::Missing, path, "no such journal");
     return reading;
   }
-  reading = parseJournalFile(fd.get(), path, version);
+  reading = parseJournalFile(fd.get(), path, version, recordLimit);
   if (auto* c = std::get_if<JournalContents>(&reading.result); c && c->finished) {
     reading.result = problem(Kind::Finished, path, "already finished");
   } else if (c) {
@@ -400,6 +402,46 @@ JournalReading takeJournal(const std::string& path, const std::string& version, 
 
 std::variant<JournalContents, JournalProblem> readJournal(const std::string& path, const std::string& version) {
   return inspectJournal(path, version).result;
+}
+
+namespace {
+
+const std::string& finishedLine() {
+  static const std::string line = journal::encodeLine("finished");
+  return line;
+}
+
+// The `count` bytes from `offset`; nullopt when they cannot all be read.
+std::optional<std::string> bytesAt(int fd, uint64_t offset, size_t count) {
+  std::string got(count, '\0');
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, got.data() + done, count - done, static_cast<off_t>(offset + done));
+    if (n <= 0) return std::nullopt;
+    done += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+}  // namespace
+
+bool startsWithHeader(int fd, const std::string& version) {
+  const std::string header = journal::encodeLine(std::string(journal::kMagic) + ' ' + version);
+  return bytesAt(fd, 0, header.size()) == header;
+}
+
+bool endsFinished(std::string_view bytes) {
+  const std::string& line = finishedLine();
+  if (bytes.size() < line.size() || bytes.substr(bytes.size() - line.size()) != line) return false;
+  return bytes.size() == line.size() || bytes[bytes.size() - line.size() - 1] == '\n';
+}
+
+bool endsFinished(int fd, uint64_t size) {
+  // The finished line and the end of the line before it.
+  size_t count = static_cast<size_t>(std::min<uint64_t>(size, finishedLine().size() + 1));
+  if (count == 0) return false;
+  std::optional<std::string> last = bytesAt(fd, size - count, count);
+  return last && endsFinished(*last);
 }
 
 }  // namespace tarnwick

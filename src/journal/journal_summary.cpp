@@ -8,13 +8,12 @@
 #include <cstring>
 #include <variant>
 
-#include "journal/journal_ends.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_lock.h"
-#include "journal/journal_owner.h"
-#include "journal/journal_reader.h"
 #include "journal/set_aside.h"
 #include "system/file_descriptor.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

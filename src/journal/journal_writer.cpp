@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,6 +20,7 @@
 #include "journal/journal_lock.h"
 #include "journal/journal_reader.h"
 #include "system/file_descriptor.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -42,8 +44,9 @@ std::string optionsRecord(const JournalOptions& o) {
 }
 
 // Writes all of `line`: one write(2) but for the rest of a short write (a
-// signal, or the disk filling up). "" or why it failed.
-std::string writeAll(int fd, const std::string& line) {
+// signal, or the disk filling up). 0, or the errno of the failure (EIO for
+// a write that took nothing and gave no reason).
+int writeAll(int fd, const std::string& line) {
   size_t done = 0;
   while (done < line.size()) {
     ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -52,10 +55,10 @@ std::string writeAll(int fd, const std::string& line) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return n < 0 ? std::strerror(errno) : "nothing written";
+      return n < 0 ? errno : EIO;
     }
   }
-  return "";
+  return 0;
 }
 
 void checkTime(const TimeOfDay& t) {
@@ -64,8 +67,8 @@ void checkTime(const TimeOfDay& t) {
 
 }  // namespace
 
-std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, const std::string& version,
-                                                     const JournalOptions& options) {
+std::unique_ptr<JournalWriter> JournalWriter::create(const std::optional<std::string>& folder,
+                                                     const std::string& version, const JournalOptions& options) {
   if (options.width != 80 && options.width != 40) throw std::invalid_argument("journal: width must be 80 or 40");
   if (options.fixedTime) checkTime(*options.fixedTime);
   if (version.empty() || version.size() > journal::kMaxVersionLength || version.find('\n') != std::string::npos) {
@@ -76,7 +79,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const std::string& folder, 
   std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  const std::string base = folder.back() == '/' ? folder : folder + '/';
+  const std::string base = folder->back() == '/' ? *folder : *folder + '/';
   std::string path;
   FileDescriptor fd;
   for (int attempt = 0; !fd.valid(); ++attempt) {
@@ -122,7 +125,8 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& cont
   return reopen(current, std::move(held));
 }
 
-std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& current, FileDescriptor held) {
+std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& current, FileDescriptor held,
+                                                     size_t recordLimit) {
   using Kind = JournalProblem::Kind;
   const std::string& path = current.path;
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -145,8 +149,9 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   // Not the writer's own record: a journal that cannot take its first line
   // (at the file-size limit, on a full disk) is kept as it is, to be resumed
   // once it can be written, instead of being removed as a failing one is.
-  if (std::string why = writeAll(fd.get(), journal::encodeLine("resumed")); !why.empty()) {
-    throw JournalError(pathLead(path) + "cannot resume: the journal cannot be written: " + why, Kind::Unreadable);
+  if (int error = writeAll(fd.get(), journal::encodeLine("resumed")); error != 0) {
+    throw JournalError(pathLead(path) + "cannot resume: the journal cannot be written: " + std::strerror(error),
+                       Kind::Unreadable);
   }
   std::unique_ptr<JournalWriter> writer(new JournalWriter(path, std::move(fd)));
   writer->lock_ = std::move(held);
@@ -154,6 +159,7 @@ std::unique_ptr<JournalWriter> JournalWriter::reopen(const JournalContents& curr
   writer->delivered_ = provenDelivered(d);
   writer->takeover_ = d.streamOffset;
   writer->kept_ = current.keys.size() + current.times.size() + current.destinations.size();
+  writer->recordLimit_ = recordLimit;
   return writer;
 }
 
@@ -164,20 +170,20 @@ bool JournalWriter::record(const std::string& body, bool kept) {
   const std::string line = journal::encodeLine(body);
   // A line or a journal the reader would refuse is a failure too (a printer
   // path beyond any the system makes, a paste of many megabytes).
-  std::string why;
+  std::optional<std::string> why;
   if (line.size() > journal::kMaxLineLength + 1) {
     why = "a record too long for a journal line";
-  } else if (kept && kept_ >= kMaxKeptRecords) {
-    why = "it holds as many keys as a journal may (" + std::to_string(kMaxKeptRecords) + ")";
-  } else {
-    why = writeAll(fd_.get(), line);
+  } else if (kept && kept_ >= recordLimit_) {
+    why = "it holds as many keys as a journal may (" + std::to_string(recordLimit_) + ")";
+  } else if (int error = writeAll(fd_.get(), line); error != 0) {
+    why = std::strerror(error);
   }
-  if (why.empty()) {
+  if (!why) {
     if (kept) ++kept_;
     return true;
   }
   failed_ = true;
-  failure_ = pathLead(path_) + "cannot write the journal: " + why + "; journalling stopped";
+  failure_ = pathLead(path_) + "cannot write the journal: " + *why + "; journalling stopped";
   // A journal that stops short would resume the battle at an earlier
   // point and print part of the record again: it goes.
   // Only while the path names this journal: another file may stand there now.

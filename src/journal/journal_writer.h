@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "journal/journal_contents.h"
-#include "journal/journal_error.h"
+#include "journal/journal_problem.h"
 #include "system/clock.h"
 #include "system/file_descriptor.h"
 
@@ -27,7 +28,7 @@ class JournalWriter {
   // a width other than 80 or 40, a time of day that does not exist, or a
   // version that is empty, longer than journal::kMaxVersionLength or holds a
   // line break.
-  static std::unique_ptr<JournalWriter> create(const std::string& folder, const std::string& version,
+  static std::unique_ptr<JournalWriter> create(const std::optional<std::string>& folder, const std::string& version,
                                                const JournalOptions& options);
   // Journals on into a journal read back for a resume: locks it (JournalError
   // with kind InUse when a running program holds it, or when it changed since
@@ -39,7 +40,9 @@ class JournalWriter {
   // The same for a journal read under the exclusive lock `held` still holds
   // (takeJournal): nothing can have changed it since, and the writer keeps
   // that lock. JournalError when `contents.path` no longer names that file.
-  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held);
+  // It keeps no more records than `recordLimit`, the limit it was read with.
+  static std::unique_ptr<JournalWriter> reopen(const JournalContents& contents, FileDescriptor held,
+                                               size_t recordLimit = kMaxKeptRecords);
 
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
@@ -108,7 +111,8 @@ class JournalWriter {
   uint64_t delivered_ = 0;
   uint64_t takeover_ = 0;  // where the current destination took over
   uint64_t keysTaken_ = 0;
-  size_t kept_ = 0;      // records the reader keeps, so far
+  size_t kept_ = 0;  // records the reader keeps, so far
+  size_t recordLimit_ = kMaxKeptRecords;
   FileDescriptor lock_;  // a resume's lock, when taken apart from fd_
 };
 

@@ -218,20 +218,25 @@ bool cumulativeLaw(const Ordered& o, double listedValues, SideLaw& law) {
     law.casualtiesAt[i] = at.casualties;
     law.remainingAt[i] = at.remaining;
   }
-  // Y = casualties - lowest, in whole men: E[Y] is the sum over t >= 1 of
-  // P(Y >= t), E[Y^2] that of (2t - 1) P(Y >= t).
+  // Y = casualties - lowest, in steps of h whole men: E[Y] is h times the
+  // sum over t >= 1 of P(Y >= t h), E[Y^2] h^2 times that of (2t - 1)
+  // P(Y >= t h). h is one man wherever the range can be counted in men (up
+  // to 2^40 of them); beyond (forces of 1E13 and more) it is the range's
+  // 2^-40th part, and the sums are then within one step of the exact ones.
   const double c0 = least.casualties;
-  const int64_t n = static_cast<int64_t>(static_cast<double>(greatest.casualties) - c0);
+  const double range = static_cast<double>(greatest.casualties) - c0;
+  const double h = range > 0x1p40 ? std::ceil(range / 0x1p40) : 1.0;
+  const auto n = static_cast<int64_t>(range / h);
   double sum1 = 0, sum2 = 0;
   sumSmooth(
       1, n,
       [&](int64_t t) {
-        const double share = from(firstReaching(o, c0 + static_cast<double>(t))) / total;
+        const double share = from(firstReaching(o, c0 + h * static_cast<double>(t))) / total;
         return std::pair<double, double>{share, static_cast<double>(2 * t - 1) * share};
       },
       sum1, sum2);
-  law.mean = c0 + sum1;
-  law.variance = std::max(0.0, sum2 - sum1 * sum1);
+  law.mean = c0 + h * sum1;
+  law.variance = std::max(0.0, h * h * (sum2 - sum1 * sum1));
   return true;
 }
 
@@ -479,13 +484,22 @@ CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers&
   }
   law = answers.kind == ExchangeKind::Distant ? distantLaw(w, listedValues) : closeLaw(w, listedValues);
   law.faultProbability = 1 - (1 - law.sides[1].faultProbability) * (1 - law.sides[2].faultProbability);
-  for (int s = 1; s <= 2; ++s)
-    if (law.sides[s].listed()) finish(law.sides[s]);
+  // Both sides on one footing: an outcome is one the exchange reaches
+  // without a fault on either side. The two sides' losses come from draws of
+  // their own (or one side's are certain), so each side's chances are its
+  // own times the other's share without a fault; its percentiles, mean and
+  // variance, taken over its outcomes, stay as they are.
+  std::array<double, 3> keep{1, 1 - law.sides[2].faultProbability, 1 - law.sides[1].faultProbability};
+  for (int s = 1; s <= 2; ++s) {
+    SideLaw& side = law.sides[s];
+    side.faultProbability = law.faultProbability;
+    if (keep[s] < 1) {
+      for (LawPoint& p : side.points) p.probability *= keep[s];
+      if (!side.listed()) side.massBelow = [below = side.massBelow, k = keep[s]](double c) { return k * below(c); };
+    }
+    if (side.listed()) finish(side);
+  }
   return law;
-}
-
-CasualtyLaw exactNextExchange(const BattleState& before, const ExchangeAnswers& answers) {
-  return exactNextExchange(workOf(before), answers);
 }
 
 }  // namespace tarnwick

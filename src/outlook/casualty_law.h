@@ -77,6 +77,5 @@ struct CasualtyLaw {
 // than listedValues values is not listed (the tests list every one).
 CasualtyLaw exactNextExchange(const ExchangeWork& before, const ExchangeAnswers& answers,
                               double listedValues = kListedValues);
-CasualtyLaw exactNextExchange(const BattleState& before, const ExchangeAnswers& answers);
 
 }  // namespace tarnwick

@@ -44,7 +44,7 @@ uint64_t seedOf(const ContinuationInputs& in) {
     h.real(side.strength);
     h.real(side.casualties);
     h.real(side.baseSize);
-    for (char c : side.code) h.byte(static_cast<uint8_t>(c));
+    for (char c : side.unitCode.letters) h.byte(static_cast<uint8_t>(c));
   }
   h.real(in.start.subMeleeCount);
   h.answers(in.next);
@@ -65,10 +65,17 @@ double shareKept(StopRule stop) {
   return 0;
 }
 
+constexpr double kZ95 = 1.959963984540054;
+
+// The interval is Wilson's: it stays inside 0..1 and says something when
+// no run, or every run, fell.
 Estimate proportion(int64_t count, int64_t n) {
   if (n == 0) return {};
-  const double p = static_cast<double>(count) / static_cast<double>(n);
-  return {p, std::sqrt(p * (1 - p) / static_cast<double>(n))};
+  const double p = static_cast<double>(count) / static_cast<double>(n), dn = static_cast<double>(n);
+  const double z2 = kZ95 * kZ95;
+  const double centre = (p + z2 / (2 * dn)) / (1 + z2 / dn);
+  const double half = kZ95 / (1 + z2 / dn) * std::sqrt(p * (1 - p) / dn + z2 / (4 * dn * dn));
+  return {p, std::sqrt(p * (1 - p) / dn), std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
 // The least value whose cumulative count reaches rank (1-based).
@@ -89,20 +96,80 @@ Continuation::Continuation(const ContinuationInputs& inputs) : inputs_(inputs), 
   if (inputs_.runs < 1) inputs_.runs = 1;
   inputs_.next = withDefaults(inputs_.next);
   inputs_.later = withDefaults(inputs_.later);
-  for (int s = 1; s <= 2; ++s) fallsAt_[s].assign(static_cast<std::size_t>(inputs_.ahead) + 2, 0);
+  blocks_.resize(static_cast<std::size_t>((inputs_.runs + kBlockRuns - 1) / kBlockRuns));
+  for (Block& block : blocks_)
+    for (int s = 1; s <= 2; ++s) block.fallsAt[s].assign(static_cast<std::size_t>(inputs_.ahead) + 2, 0);
+  blockDone_ = std::make_unique<std::atomic<bool>[]>(blocks_.size());
 }
 
+Continuation::~Continuation() {
+  for (std::jthread& t : threads_) t.request_stop();
+  threads_.clear();  // each joins
+}
+
+bool Continuation::done() const { return doneCount_.load() == static_cast<int>(blocks_.size()); }
+
 bool Continuation::step(int maxRuns) {
-  while (maxRuns > 0 && runsDone_ < inputs_.runs) {
-    const int count = std::min({maxRuns, inputs_.runs - runsDone_, kBatch});
-    runBatch(runsDone_, count);
+  while (maxRuns > 0 && runsDone_ < inputs_.runs && threads_.empty()) {
+    const std::size_t b = static_cast<std::size_t>(runsDone_ / kBlockRuns);
+    Block& block = blocks_[b];
+    const int blockEnd = std::min(inputs_.runs, static_cast<int>(b + 1) * kBlockRuns);
+    const int count = std::min({maxRuns, blockEnd - runsDone_, kBatch});
+    runBatch(runsDone_, count, block);
+    block.runs += count;
     runsDone_ += count;
     maxRuns -= count;
+    if (runsDone_ == blockEnd) {
+      blockDone_[b].store(true, std::memory_order_release);
+      ++doneCount_;
+      nextBlock_.store(b + 1);
+    }
   }
   return done();
 }
 
-void Continuation::runBatch(int64_t first, int count) {
+void Continuation::runOn(int threads) {
+  if (!threads_.empty() || done()) return;
+  // A block begun here is finished here: a block is one thread's.
+  if (runsDone_ % kBlockRuns != 0) step(kBlockRuns - runsDone_ % kBlockRuns);
+  for (int i = 0; i < std::max(1, threads); ++i)
+    threads_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+}
+
+void Continuation::work(const std::stop_token& stop) {
+  while (!stop.stop_requested()) {
+    const std::size_t b = nextBlock_.fetch_add(1);
+    if (b >= blocks_.size()) return;
+    runBlock(b);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blockDone_[b].store(true, std::memory_order_release);
+      ++doneCount_;
+    }
+    blockFinished_.notify_all();
+  }
+}
+
+bool Continuation::waitForBlocks(int blocks) {
+  if (threads_.empty()) return step(blocks * kBlockRuns);
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int target = std::min(doneCount_.load() + std::max(1, blocks), static_cast<int>(blocks_.size()));
+  blockFinished_.wait(lock, [&] { return doneCount_.load() >= target; });
+  return done();
+}
+
+void Continuation::runBlock(std::size_t b) {
+  Block& block = blocks_[b];
+  const int first = static_cast<int>(b) * kBlockRuns;
+  const int end = std::min(inputs_.runs, first + kBlockRuns);
+  for (int at = first; at < end; at += kBatch) {
+    const int count = std::min(kBatch, end - at);
+    runBatch(at, count, block);
+    block.runs += count;
+  }
+}
+
+void Continuation::runBatch(int64_t first, int count, Block& into) const {
   struct Run {
     uint64_t stream;
     ExchangeWork w;
@@ -181,29 +248,46 @@ void Continuation::runBatch(int64_t first, int count) {
   for (int j = 0; j < count; ++j) {
     const Run& r = runs[j];
     if (r.fault) {
-      ++faults_;
+      ++into.faults;
       continue;
     }
     for (int s = 1; s <= 2; ++s) {
-      ++fallsAt_[s][static_cast<std::size_t>(r.fell[s] ? r.at : inputs_.ahead + 1)];
+      ++into.fallsAt[s][static_cast<std::size_t>(r.fell[s] ? r.at : inputs_.ahead + 1)];
       const double left = r.w.side(s).strength;
-      remainingSum_[s] += left;
-      remainingSquares_[s] += left * left;
+      into.remainingSum[s] += left;
+      into.remainingSquares[s] += left * left;
     }
   }
 }
 
 ContinuationFigures Continuation::figures() const {
+  // The blocks done from the first on, combined in their order; a block
+  // begun by step() counts as far as it has gone.
+  Block all;
+  for (int s = 1; s <= 2; ++s) all.fallsAt[s].assign(static_cast<std::size_t>(inputs_.ahead) + 2, 0);
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const bool whole = blockDone_[b].load(std::memory_order_acquire);
+    if (!whole && !(threads_.empty() && blocks_[b].runs > 0)) break;
+    const Block& block = blocks_[b];
+    all.runs += block.runs;
+    all.faults += block.faults;
+    for (int s = 1; s <= 2; ++s) {
+      for (std::size_t i = 0; i < all.fallsAt[s].size(); ++i) all.fallsAt[s][i] += block.fallsAt[s][i];
+      all.remainingSum[s] += block.remainingSum[s];
+      all.remainingSquares[s] += block.remainingSquares[s];
+    }
+    if (!whole) break;
+  }
   ContinuationFigures f;
-  f.runsDone = runsDone_;
+  f.runsDone = all.runs;
   f.runsWanted = inputs_.runs;
-  f.faultChance = proportion(faults_, runsDone_);
-  const int64_t settled = runsDone_ - faults_;
+  f.faultChance = proportion(all.faults, all.runs);
+  const int64_t settled = all.runs - all.faults;
   for (int s = 1; s <= 2; ++s) {
     SideFigures& side = f.sides[s];
-    const std::vector<int64_t>& counts = fallsAt_[s];
+    const std::vector<int64_t>& counts = all.fallsAt[s];
     const int64_t beyond = counts[static_cast<std::size_t>(inputs_.ahead + 1)];
-    side.fallChance = proportion(settled - beyond, runsDone_);
+    side.fallChance = proportion(settled - beyond, all.runs);
     if (settled > 0) {
       const double n = static_cast<double>(settled);
       for (std::size_t i = 0; i < 3; ++i) {
@@ -213,9 +297,10 @@ ContinuationFigures Continuation::figures() const {
         side.fallAt[i].low = valueAtRank(counts, std::max(1.0, std::floor(n * q - spread)));
         side.fallAt[i].high = valueAtRank(counts, std::min(n, std::ceil(n * q + spread)));
       }
-      const double mean = remainingSum_[s] / n;
-      const double variance = std::max(0.0, remainingSquares_[s] / n - mean * mean);
-      side.remaining = {mean, std::sqrt(variance / n)};
+      const double mean = all.remainingSum[s] / n;
+      const double variance = std::max(0.0, all.remainingSquares[s] / n - mean * mean);
+      const double error = std::sqrt(variance / n);
+      side.remaining = {mean, error, mean - kZ95 * error, mean + kZ95 * error};
     }
   }
   return f;

@@ -1,11 +1,18 @@
 // Where the battle is heading: many continuations of it, by Monte-Carlo,
 // with the answers held fixed. The runs draw from a stream of their own,
 // seeded from the inputs, and run r always gets the same draws however the
-// work is split into steps: the same inputs give the same figures.
+// work is split into steps or threads. The runs are counted in fixed blocks,
+// and the blocks' counts and sums combined in the blocks' order: the same
+// inputs give the same figures, bit for bit, on any number of threads.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "battle/exchange.h"
@@ -26,10 +33,11 @@ struct ContinuationInputs {
   int runs = 100000;  // 10,000, 100,000 or 1,000,000
 };
 
-// An estimate with its standard error.
+// An estimate with its standard error and a 95% interval (low..high).
 struct Estimate {
   double value = 0;
   double error = 0;
+  double low = 0, high = 0;
 };
 
 // A percentile of the exchange at which a side falls, counting runs in which
@@ -56,29 +64,60 @@ struct ContinuationFigures {
 
 class Continuation {
  public:
-  explicit Continuation(const ContinuationInputs& inputs);
+  // Runs counted together, whatever the threads: a few milliseconds' work.
+  static constexpr int kBlockRuns = 1024;
 
-  // Does up to maxRuns more runs; true once all are done.
+  explicit Continuation(const ContinuationInputs& inputs);
+  // Stops the threads, if any, and waits for them: none outlives it.
+  ~Continuation();
+  Continuation(const Continuation&) = delete;
+  Continuation& operator=(const Continuation&) = delete;
+
+  // Does up to maxRuns more runs on this thread; true once all are done.
   bool step(int maxRuns);
-  bool done() const { return runsDone_ == inputs_.runs; }
+  // Does the rest on `threads` threads of its own, from the first block not
+  // yet begun; returns at once.
+  void runOn(int threads);
+  // With the threads running: waits until at least `blocks` more blocks are
+  // done, or all are; true once all are done.
+  bool waitForBlocks(int blocks);
+  bool done() const;
+  // Of the blocks done one after another from the first.
   ContinuationFigures figures() const;
   const ContinuationInputs& inputs() const { return inputs_; }
 
  private:
+  // The counts of one block of runs. Per side: falls at exchange i
+  // (1..ahead); slot ahead + 1 for "not within"; sums of the remaining
+  // strength and its square.
+  struct Block {
+    int runs = 0;
+    int64_t faults = 0;
+    std::array<std::vector<int64_t>, 3> fallsAt;
+    std::array<double, 3> remainingSum{};
+    std::array<double, 3> remainingSquares{};
+  };
+
   // Runs first .. first + count - 1 side by side, each exchange stage by
   // stage across them: independent runs interleaved keep the processor busy
   // while each waits on its own chain of divisions.
-  void runBatch(int64_t first, int count);
+  void runBatch(int64_t first, int count, Block& into) const;
+  void runBlock(std::size_t b);
+  void work(const std::stop_token& stop);
+  std::size_t blocksDone() const;
 
   ContinuationInputs inputs_;
   uint64_t seed_;
-  int runsDone_ = 0;
-  int64_t faults_ = 0;
-  // Per side: falls at exchange i (1..ahead); slot ahead + 1 for "not
-  // within"; sums of the remaining strength and its square.
-  std::array<std::vector<int64_t>, 3> fallsAt_;
-  std::array<double, 3> remainingSum_{};
-  std::array<double, 3> remainingSquares_{};
+  std::vector<Block> blocks_;
+  // Each block is written by one thread, then marked done; read only once
+  // marked.
+  std::unique_ptr<std::atomic<bool>[]> blockDone_;
+  std::atomic<std::size_t> nextBlock_{0};
+  std::atomic<int> doneCount_{0};
+  int runsDone_ = 0;  // by step(), on this thread
+  std::mutex mutex_;
+  std::condition_variable blockFinished_;
+  std::vector<std::jthread> threads_;
 };
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/exchange_history.h"
+#include "outlook/casualty_law.h"
 
 namespace tarnwick {
 
@@ -16,6 +17,9 @@ struct SideLuck {
   // Share of outcomes below the one that happened plus half of its own:
   // 50 is as expected, near 0 the worst luck, near 100 the best.
   double percentile = 50;
+  // False where the casualties were certain (a side that did not shoot):
+  // no luck in them, and the percentile means nothing.
+  bool byChance = true;
 };
 
 struct ExchangeLuck {
@@ -31,5 +35,16 @@ struct BattleLuck {
 };
 
 BattleLuck luckSoFar(const std::vector<FoughtExchange>& fought);
+
+// 100 x (P(S < x) + P(S = x) / 2) for S the sum of independent casualties
+// with these laws. The values are put in blocks of m whole men, the same m
+// for every law, at most about `blockBudget` blocks in all, and the blocks'
+// laws convolved: m is 1, and the figure exact, wherever the laws' ranges
+// (less tails below 1e-10) add up to the budget; beyond, a block's mass is
+// taken as spread evenly over its values. The error is then a matter of how
+// unevenly the sum's mass lies within a block of m men, m at most a
+// budget's share of the sum's whole range: far below the tenth of a point
+// shown.
+double sumPercentile(const std::vector<const SideLaw*>& laws, double x, double blockBudget = 16384);
 
 }  // namespace tarnwick

@@ -91,10 +91,13 @@ CommandPrinterDevice::CommandPrinterDevice(std::string command, double timeoutSe
     : command_(std::move(command)), timeout_(timeoutSeconds), clock_(clock) {}
 
 CommandPrinterDevice::~CommandPrinterDevice() {
+  notice_ = nullptr;  // nothing is told from a destructor, and nothing can throw from it
   try {
-    close();
+    finish();
   } catch (const Fault&) {
     // Too late to report.
+  } catch (const TerminalClosed&) {
+    // endingSignal() still says which signal: the program ends on it.
   }
 }
 
@@ -149,7 +152,7 @@ void CommandPrinterDevice::send(char c) {
   }
 }
 
-void CommandPrinterDevice::close() {
+void CommandPrinterDevice::finish() {
   fd_.reset();  // end of input for the command
   if (child_ < 0) return;
   int status = 0;

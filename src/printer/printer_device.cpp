@@ -42,14 +42,6 @@ bool isFifo(const std::string& path) {
 FilePrinterDevice::FilePrinterDevice(std::string path, double timeoutSeconds, MonotonicClock& clock)
     : path_(std::move(path)), timeout_(timeoutSeconds), clock_(clock) {}
 
-FilePrinterDevice::~FilePrinterDevice() {
-  try {
-    close();
-  } catch (const Fault&) {
-    // Too late to report; every byte was written through already.
-  }
-}
-
 PrinterOpening FilePrinterDevice::open() {
   if (!fd_.valid()) {
     // A FIFO whose reader has gone gives EPIPE (main ignores SIGPIPE).

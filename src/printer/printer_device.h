@@ -67,7 +67,8 @@ class FilePrinterDevice : public PrinterDevice {
  public:
   explicit FilePrinterDevice(std::string path, double timeoutSeconds = 5.0,
                              MonotonicClock& clock = systemMonotonicClock());
-  ~FilePrinterDevice() override;
+  // The descriptor closes itself: a failed close is too late to report.
+  ~FilePrinterDevice() override = default;
   void send(char c) override;
   PrinterOpening open() override;
   void close() override;
@@ -91,12 +92,15 @@ class CommandPrinterDevice : public PrinterDevice {
  public:
   explicit CommandPrinterDevice(std::string command, double timeoutSeconds = 5.0,
                                 MonotonicClock& clock = systemMonotonicClock());
+  // Waits for the command as close() does, but throws nothing: a fault is
+  // too late to report, and a signal to end stops the wait, staying noted
+  // for whoever ends the program; the command goes on in its own session.
   ~CommandPrinterDevice() override;
   void send(char c) override;
   PrinterOpening open() override;
   // Waits for the command to finish, however long it takes; a signal that
   // asks the program to end stops the wait (TerminalClosed).
-  void close() override;
+  void close() override { finish(); }
   uint64_t untaken() const override { return untaken_; }
   // Called once when close() has waited `seconds` for the command, so that
   // the user learns what the program waits for.
@@ -106,6 +110,8 @@ class CommandPrinterDevice : public PrinterDevice {
   }
 
  private:
+  // close(), which the destructor calls too (not virtually).
+  void finish();
   // False when the child turned out not to be ours to wait for.
   bool waitForCommand(int& status);
 

@@ -1,8 +1,8 @@
 #include "printer/timed_write.h"
 
-#include "system/clock.h"
 #include "system/fault.h"
 #include "system/signals.h"
+#include "terminal/wait_companion.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -33,12 +33,12 @@ int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& cl
     int ready = ::poll(p, 3, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return -1;
+      return errno;
     }
     if (p[2].revents != 0) continue;
     if (p[1].revents != 0) companion->takeWhileWaiting();
-    if (p[0].revents != 0) return 1;
-    if (ready == 0 || wait == 0) return 0;
+    if (p[0].revents != 0) return 0;
+    if (ready == 0 || wait == 0) return ETIMEDOUT;
   }
 }
 
@@ -51,8 +51,8 @@ int writeByteWithin(int fd, char c, double timeoutSeconds, MonotonicClock& clock
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     int left = clock.millisecondsUntil(deadline);
     if (left <= 0) return ETIMEDOUT;
-    int ready = pollWithCompanion(fd, POLLOUT, left, clock, companion);
-    if (ready < 0) return errno;
+    if (int error = pollWithCompanion(fd, POLLOUT, left, clock, companion); error != 0 && error != ETIMEDOUT)
+      return error;
     // Ready, hung up or in error: the next write tells which.
   }
 }

@@ -22,7 +22,8 @@ uint64_t unreadInPipe(int fd, uint64_t written);
 
 // Waits until `fd` (-1: nothing) is ready for `events`, or `milliseconds`
 // (-1: no limit) have passed, letting the companion take what arrives for it meanwhile.
-// poll()'s answer for `fd`: > 0 ready, 0 time up, < 0 failed (errno).
+// 0 when `fd` is ready (or hung up, or in error: the next call on it tells
+// which), ETIMEDOUT when the time is up, or the errno of a failed poll().
 // A signal that asks the program to end ends the wait at once: it throws
 // TerminalClosed, and so do the waits below, which wait through this one.
 int pollWithCompanion(int fd, short events, int milliseconds, MonotonicClock& clock, WaitCompanion* companion);

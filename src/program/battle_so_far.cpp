@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/battle_state.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
 #include "replay/journaled_terminal.h"
@@ -54,16 +54,16 @@ class DiscardedRecord : public PrinterDevice {
 // The outlook follows its journaled keys, so that they are not taken for
 // the battle's; a battle cut off with it open would show figures that
 // nobody sees, so there are none.
-class NoFigures : public ViewArithmetic {
+class NoFigures : public OutlookArithmetic {
  public:
-  class NoRuns : public HeadingRuns {
+  class NoRuns : public OutlookRuns {
    public:
     bool step(int) override { return true; }
     bool done() const override { return true; }
     ContinuationFigures figures() const override { return {}; }
   };
   CasualtyLaw nextExchange(const BattleState&, const ExchangeAnswers&) override { return {}; }
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs&) override { return std::make_unique<NoRuns>(); }
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs&) override { return std::make_unique<NoRuns>(); }
   BattleLuck luck(const std::vector<FoughtExchange>&) override { return {}; }
 };
 
@@ -80,8 +80,8 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   UndoableTerminal undoable(keys, &record);
   UndoableBattle battle(undoable, clock, record, contents.options.width);
   NoFigures noFigures;
-  OutlookView outlook(battle.console(), noFigures);
-  battle.setAside(&outlook);
+  OutlookSession outlook(battle.console(), noFigures);
+  battle.setOutlook(&outlook);
   try {
     battle.play();
   } catch (const KeysUsedUp&) {
@@ -95,10 +95,10 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   const BattleState& state = battle.state();
   BattleSoFar so;
   for (int s = 1; s <= 2; ++s) {
-    const SideRecord& side = state.side(s);
-    so.sideNames[s - 1] = side.sideName;
+    const std::string& name = state.record(s).sideName;
+    so.sideNames[s - 1] = name;
     // An empty name is a name too once the set-up has gone past it.
-    so.named[s - 1] = !side.sideName.empty() || !side.unitCode.empty() || state.sideIndex > s;
+    so.named[s - 1] = !name.empty() || !state.side(s).unitCode.empty() || state.sideIndex > s;
   }
   so.exchanges = static_cast<int>(state.exchangeCount);
   // The sides are set up once the record question is answered.

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "journal/journal_ends.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_folder.h"
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "journal/journal_reader.h"
 #include "program/battle_so_far.h"
 #include "program/unfinished_battle.h"
@@ -20,7 +20,12 @@
 
 namespace tarnwick {
 
-int listFinishedBattles(const std::string& folder) {
+int listFinishedBattles(const std::optional<std::string>& given) {
+  if (!given) {
+    std::fprintf(stderr, "%s\n", kNoJournalFolder);
+    return 1;
+  }
+  const std::string& folder = *given;
   std::vector<JournalEntry> entries;
   if (!listJournals(folder, entries)) {
     if (errno == ENOENT) return 0;

@@ -10,16 +10,15 @@
 #include <utility>
 #include <variant>
 
-#include "journal/journal_error.h"
+#include "journal/journal_problem.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_lock.h"
-#include "journal/journal_owner.h"
-#include "journal/journal_problem.h"
 #include "journal/journal_reader.h"
 #include "journal/old_journals.h"
 #include "replay/record_delivery.h"
 #include "journal/set_aside.h"
 #include "program/version.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -103,7 +102,7 @@ bool setUpJournal(const Options& options, int width, JournalSetUp& j) {
   if (options.noJournal) return true;
   JournalOptions recorded{width, options.fixedTime, j.destination.isCommand, j.destination.target};
   try {
-    // An empty folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
+    // No folder (neither XDG_STATE_HOME nor HOME usable) is refused there too.
     j.writer = JournalWriter::create(journalFolder(options.journalDir), kVersion, recorded);
   } catch (const JournalError& e) {  // anything else is a programming error, for main
     j.trouble = std::string(e.what()) + " (no journal was kept)";
@@ -117,15 +116,15 @@ void finishJournal(JournalSetUp& j) {
 
 void tidyJournals(const Options& options, const JournalSetUp& j) {
   if (!j.writer) return;
-  std::string folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
-                                 : journalFolder(options.journalDir);
-  if (folder.empty()) return;
-  pruneFinishedJournals(folder, kVersion);
-  removeOldUnfinishedJournals(folder, kVersion, std::time(nullptr));
+  std::optional<std::string> folder = j.resumed ? std::filesystem::path(j.resumed->path).parent_path().string()
+                                                : journalFolder(options.journalDir);
+  if (!folder) return;
+  pruneFinishedJournals(*folder, kVersion);
+  removeOldUnfinishedJournals(*folder, kVersion, std::time(nullptr));
 }
 
 void reportJournal(const JournalSetUp& j) {
-  if (!j.trouble.empty()) std::fprintf(stderr, "%s\n", j.trouble.c_str());
+  if (j.trouble) std::fprintf(stderr, "%s\n", j.trouble->c_str());
   // The writer's own line says what became of the journal.
   if (j.writer && j.writer->failed()) std::fprintf(stderr, "%s\n", j.writer->failure().c_str());
 }

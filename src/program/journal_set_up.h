@@ -37,9 +37,9 @@ struct JournalSetUp {
   std::optional<TimeOfDay> fixedTime;
   int width = 80;
   uint64_t delivered = 0;
-  uint64_t takeover = 0;  // where the record's current destination took it over
-  std::string trouble;    // why no journal is kept, for stderr at the end
-  std::string refusal;    // why the battle cannot be resumed, one line for stderr
+  uint64_t takeover = 0;               // where the record's current destination took it over
+  std::optional<std::string> trouble;  // why no journal is kept, for stderr at the end
+  std::string refusal;                 // why the battle cannot be resumed, one line for stderr
 };
 
 // The destination the options name; a file's path made absolute, so that a

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -29,7 +30,8 @@
 #include "replay/undoable_terminal.h"
 #include "printer/printer.h"
 #include "printer/printer_device.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
+#include "program/destination_check.h"
 #include "program/early_keys.h"
 #include "program/journal_set_up.h"
 #include "program/options.h"
@@ -46,6 +48,7 @@
 #include "terminal/curses_terminal.h"
 #include "terminal/screen.h"
 #include "system/fault.h"
+#include "system/processors.h"
 #include "system/signals.h"
 #include "battle/random_generator.h"
 
@@ -97,7 +100,7 @@ void eraseBreakLine(Screen& screen) {
 }
 
 Leaving closedBy(const TerminalClosed& closed) {
-  if (closed.signal != 0) return Leaving{WayOut::Signal, "", closed.signal};
+  if (closed.signal != 0) return Leaving{WayOut::Signal, std::nullopt, closed.signal};
   return Leaving{WayOut::TerminalGone, "tarnwick: the terminal went away"};
 }
 
@@ -121,13 +124,13 @@ class ProgramWayOut : public WayOutActions {
     command_ = command;
   }
 
-  void lastScreen(WayOutSteps::LastScreen screen, const std::string& faultLine) override {
+  void lastScreen(WayOutSteps::LastScreen screen, const std::optional<std::string>& message) override {
     if (console_ == nullptr || screen == WayOutSteps::LastScreen::AsItIs) return;
     switch (screen) {
       case WayOutSteps::LastScreen::EndLine: console_->endLine(); break;
       case WayOutSteps::LastScreen::ShowFault:
         console_->endLine();
-        console_->writeText(faultLine);
+        if (message) console_->writeText(*message);
         console_->endLine();
         console_->show();
         break;
@@ -173,7 +176,10 @@ class ProgramWayOut : public WayOutActions {
     } catch (const Fault& f) {
       return Closing{f.line(), 0};
     } catch (const TerminalClosed& closed) {
-      return Closing{"", closed.signal};
+      // The terminal echoed the Ctrl-C where the caret stood: what is said
+      // next begins a line of its own.
+      if (closed.signal == SIGINT && stderrIsTheTerminal()) std::fputc('\n', stderr);
+      return Closing{std::nullopt, closed.signal};
     }
     return {};
   }
@@ -217,6 +223,15 @@ std::unique_ptr<CursesTerminal> openTerminal(std::string& why) {
   }
 }
 
+// The way out for a destination of the record that cannot work.
+std::optional<Leaving> refuseDestination(const Options& options, const Destination& destination) {
+  std::optional<std::string> problem = destinationProblem(destination);
+  if (!problem) return std::nullopt;
+  if (options.resume && !options.printerGiven)
+    *problem += "\ntarnwick: mend it, or resume with --printer PATH or --printer-command CMD to send it elsewhere";
+  return Leaving{WayOut::Unusable, *problem};
+}
+
 // A normal start that finds an unfinished battle asks first whether to
 // resume it: yes turns the run into its resume, no sets it aside. Nothing of
 // this goes into a journal. How the run ends when it ends here.
@@ -247,7 +262,7 @@ std::optional<Leaving> offerUnfinishedBattle(Options& options, int width, std::u
       return std::nullopt;
     case OfferAnswer::SetAside: setAsideOffered(*offer); return std::nullopt;
     case OfferAnswer::NewBattle: return std::nullopt;
-    case OfferAnswer::Leave: return Leaving{WayOut::Left, ""};
+    case OfferAnswer::Leave: return Leaving{WayOut::Left};
     case OfferAnswer::Quit: break;
   }
   return Leaving{WayOut::Declined, "*Break*"};
@@ -266,7 +281,14 @@ int run(Options options) {
   std::optional<Leaving> endedAtOffer = offerUnfinishedBattle(options, width, curses, keysAfterOffer, journal);
   out.terminal(curses.get());
   if (endedAtOffer) return exitWith(leave(*endedAtOffer, out));
+  // A new battle's destination is checked before its journal is made, a
+  // resumed one's once its journal has said where the record goes.
+  std::optional<Leaving> badDestination = options.resume ? std::nullopt
+                                                         : refuseDestination(options, destinationOf(options));
+  if (badDestination) return exitWith(leave(*badDestination, out));
   if (!setUpJournal(options, width, journal)) return exitWith(leave(Leaving{WayOut::Refused, journal.refusal}, out));
+  if (options.resume) badDestination = refuseDestination(options, journal.destination);
+  if (badDestination) return exitWith(leave(*badDestination, out));
 
   SystemClock systemClock(journal.fixedTime);
   if (!curses) curses = openTerminal(why);
@@ -312,13 +334,13 @@ int run(Options options) {
 
   UndoableBattle battle(undoable, clock, record, journal.width);
   Console& console = battle.console();
-  OutlookArithmetic arithmetic;
-  OutlookView outlook(console, arithmetic);
-  battle.setAside(&outlook);
+  ComputedArithmetic arithmetic(availableProcessors());
+  OutlookSession outlook(console, arithmetic);
+  battle.setOutlook(&outlook);
 
   out.battle(&console, &journal, device.get(), &record, command);
 
-  Leaving leaving{WayOut::Finished, ""};
+  Leaving leaving{WayOut::Finished};
   try {
     // Keys typed ahead may have ended the battle within the replay: what
     // they printed goes out before the journal is finished. A printer fault
@@ -356,7 +378,12 @@ int watch(const Options& options) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 2;
   }
-  return runWatch(options.watchFile, journalFolder(options.journalDir), width, watchedProgram());
+  const std::optional<std::string> folder = journalFolder(options.journalDir);
+  if (!folder && !options.watchFile) {
+    std::fprintf(stderr, "%s\n", kNoJournalFolder);
+    return 1;
+  }
+  return runWatch(options.watchFile, folder.value_or(""), width, watchedProgram());
 }
 
 }  // namespace
@@ -372,7 +399,7 @@ int main(int argc, char* argv[]) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     case ParsedCommandLine::Action::Usage: std::fputs(parsed.text.c_str(), stderr); return tarnwick::kUsageExitStatus;
     case ParsedCommandLine::Action::List:
-      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+      return tarnwick::listUnfinishedBattles(tarnwick::journalFolder(parsed.options.journalDir), parsed.tabs);
     case ParsedCommandLine::Action::ListFinished:
       return tarnwick::listFinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
     case ParsedCommandLine::Action::Watch: return tarnwick::watch(parsed.options);

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "  --printer-command CMD   feed the printed record to CMD, run by /bin/sh\n"
     "  --time HH:MM:SS[.hh]    seed every battle from this time of day instead\n"
     "                          of the clock, so a battle can be replayed\n"
-    "  --resume[=FILE]         go on with the most recent battle that was cut off\n"
+    "  --resume[=FILE], --resume FILE\n"
+    "                          go on with the most recent battle that was cut off\n"
     "                          (or the one journaled in FILE), exactly where it\n"
     "                          stopped\n"
     "  --journal-dir DIR       keep the journal in DIR instead of\n"
@@ -28,6 +29,8 @@ constexpr const char* kUsage =
     "  --no-journal            keep no journal: this run cannot be resumed\n"
     "  --list                  list the unfinished battles, most recent first,\n"
     "                          and exit\n"
+    "  --tab                   with --list: one line a battle, its fields\n"
+    "                          separated by tabs, for scripts\n"
     "  --list --finished       list the finished battles kept, and exit\n"
     "  --watch [JOURNAL]       watch the battle being fought (or the one in\n"
     "                          JOURNAL), read-only; a finished one is shown\n"
@@ -41,7 +44,7 @@ constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList };
+enum LongOnly { kPrinter = 256, kPrinterCommand, kTime, kResume, kJournalDir, kNoJournal, kList, kTab };
 // The watch's options, numbered apart from the others.
 enum WatchOptions { kFinished = 512, kWatch };
 
@@ -77,6 +80,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"journal-dir", required_argument, nullptr, kJournalDir},
       {"no-journal", no_argument, nullptr, kNoJournal},
       {"list", no_argument, nullptr, kList},
+      {"tab", no_argument, nullptr, kTab},
       {"finished", no_argument, nullptr, kFinished},
       {"watch", optional_argument, nullptr, kWatch},
       {"help", no_argument, nullptr, 'h'},
@@ -129,6 +133,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kNoJournal: r.options.noJournal = true; break;
       case kList: list = true; break;
+      case kTab: r.tabs = true; break;
       case kFinished: finished = true; break;
       case kWatch:
         watch = true;
@@ -180,6 +185,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     if (other != nullptr)
       return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
+  if (r.tabs && !list) return usageError("option '--tab' goes only with '--list'");
   if (std::string why = watchOptionsClash(r.options, list, finished, watch, pathGiven); !why.empty())
     return usageError(why);
   if (help) {

@@ -38,6 +38,7 @@ struct ParsedCommandLine {
   enum class Action { Run, List, Help, Version, Usage, Watch, ListFinished };
   Action action = Action::Run;
   Options options;
+  bool tabs = false;  // --list --tab: a line a battle, for scripts
   std::string text;
 };
 

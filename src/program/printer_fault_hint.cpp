@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 
@@ -19,7 +20,7 @@ std::string shellWord(const std::string& text) {
   return quoted + "'";
 }
 
-std::string printerFaultHint(const JournalSetUp& j, const std::string& defaultFolder) {
+std::string printerFaultHint(const JournalSetUp& j, const std::optional<std::string>& defaultFolder) {
   const std::string target = printable(j.destination.target);
   std::string out = j.destination.isCommand ? "tarnwick: the record was going to the command " + shellWord(target)
                                             : "tarnwick: the record was going to " + target;

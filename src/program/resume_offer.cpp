@@ -73,7 +73,8 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
   drawBattle(con, offer.battle, true);
   if (offer.others > 0) {
     con.endLine();
-    con.writeLine(std::to_string(offer.others) + " more unfinished: tarnwick --list");
+    // As many as --list shows offered besides this one.
+    con.writeLine(std::to_string(offer.others) + " more to offer: tarnwick --list");
   }
   con.endLine();
   con.writeLine("Y  resume it where it stopped");
@@ -84,9 +85,9 @@ void drawOffer(Console& con, const ResumeOffer& offer) {
 
 }  // namespace
 
-std::optional<ResumeOffer> findResumeOffer(const std::string& folder) {
+std::optional<ResumeOffer> findResumeOffer(const std::optional<std::string>& folder) {
   std::vector<JournalEntry> entries;
-  if (folder.empty() || !listJournals(folder, entries)) return std::nullopt;
+  if (!folder || !listJournals(*folder, entries)) return std::nullopt;
   std::optional<ResumeOffer> offer;
   for (const JournalEntry& e : entries) {
     // The others are only counted: known without reading them through.

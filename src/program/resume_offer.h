@@ -33,7 +33,7 @@ struct ResumeOffer {
 // sound, not in use and not set aside, with its lock taken. nullopt when
 // there is neither. Journals are read one at a time, and only the one
 // offered is read through.
-std::optional<ResumeOffer> findResumeOffer(const std::string& folder);
+std::optional<ResumeOffer> findResumeOffer(const std::optional<std::string>& folder);
 
 enum class OfferAnswer {
   Resume,     // Y at the offer

@@ -23,7 +23,7 @@ void UndoableBattle::play() {
   for (;;) {
     Printer printer(record_, from ? from->printerColumn : 0);
     printer_ = &printer;
-    Battle battle{state_, console_, printer, random_, clock_, &history_, aside_};
+    Battle battle{state_, console_, printer, random_, clock_, &history_, outlook_};
     try {
       startBattle(battle, from ? Entry::Exchange : Entry::Title);
       printer_ = nullptr;

@@ -47,7 +47,7 @@ class UndoableBattle : private Checkpoints {
   std::size_t restored() const { return restored_; }
   const ExchangeHistory& history() const { return history_; }
   // The view Ctrl-O opens at the exchange loop's questions (null: none).
-  void setAside(QuestionAside* aside) { aside_ = aside; }
+  void setOutlook(Outlook* outlook) { outlook_ = outlook; }
 
  private:
   // All a rebuild needs besides the keys after it. No caret: every key wait
@@ -80,7 +80,7 @@ class UndoableBattle : private Checkpoints {
   std::vector<std::unique_ptr<Snapshot>> spare_;      // forgotten, to be used again
   std::size_t restored_ = 0;
   ExchangeHistory history_;  // for the view: filled again by every rebuild
-  QuestionAside* aside_ = nullptr;
+  Outlook* outlook_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "journal/journal_summary.h"
@@ -31,8 +32,15 @@ std::string exchangesText(const UnfinishedBattle& b);
 // "none" when the record was declined, "not asked yet" before that.
 bool recordText(const UnfinishedBattle& b, std::string& text);
 
-// Prints the unfinished battles of the journal folder on stdout, one line
-// each, most recent first; the exit status.
-int listUnfinishedBattles(const std::string& folder);
+// How `--list` shows a battle: for a person, a block of labelled lines,
+// each within 40 columns but for a long path or name; for a script
+// (`--tab`), one line of tab-separated fields. Both end in a line end.
+std::string listedBlock(const UnfinishedBattle& b);
+std::string listedLine(const UnfinishedBattle& b);
+
+// Prints the unfinished battles of the journal folder on stdout, most recent
+// first, in blocks with an empty line between them, or with `tabs` a line
+// each; the exit status (1, saying why, without a folder).
+int listUnfinishedBattles(const std::optional<std::string>& folder, bool tabs);
 
 }  // namespace tarnwick

@@ -1,7 +1,7 @@
 #include "program/watched_battle.h"
 
 #include "battle/battle_record.h"
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "program/battle_so_far.h"
 #include "program/version.h"
 #include "terminal/console.h"
@@ -13,7 +13,7 @@ WatchedBattle::WatchedBattle(JournalFeed& feed, int width)
       terminal_(nowhere_, nullptr, {}, &record_), undoable_(terminal_, &record_),
       battle_(undoable_, clock_, record_, width), outlook_(battle_.console(), arithmetic_) {
   terminal_.follow(&feed);
-  battle_.setAside(&outlook_);
+  battle_.setOutlook(&outlook_);
 }
 
 FollowedBattle::End WatchedBattle::play() {
@@ -33,8 +33,8 @@ FollowedBattle::End WatchedBattle::play() {
 }
 
 std::string WatchedBattle::sides() {
-  const std::string& one = battle_.state().side(1).sideName;
-  const std::string& two = battle_.state().side(2).sideName;
+  const std::string& one = battle_.state().record(1).sideName;
+  const std::string& two = battle_.state().record(2).sideName;
   return one.empty() || two.empty() ? "" : one + " v " + two;
 }
 

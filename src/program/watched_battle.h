@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "printer/printer_device.h"
 #include "program/undoable_battle.h"
 #include "replay/journaled_clock.h"
@@ -52,8 +52,8 @@ class WatchedBattle : public FollowedBattle {
   JournaledTerminal terminal_;
   UndoableTerminal undoable_;
   UndoableBattle battle_;
-  OutlookArithmetic arithmetic_;
-  OutlookView outlook_;
+  ComputedArithmetic arithmetic_;
+  OutlookSession outlook_;
 };
 
 // The watch's view of the program: its battle, and how a journal's battle is described.

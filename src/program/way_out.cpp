@@ -41,7 +41,7 @@ Exit leave(const Leaving& leaving, WayOutActions& actions) {
   const WayOutSteps& steps = stepsFor(leaving.way);
   actions.lastScreen(steps.screen, leaving.message);
   actions.restoreTerminal();
-  if (!leaving.message.empty()) actions.tell(leaving.message);
+  if (leaving.message) actions.tell(*leaving.message);
   if (steps.printerHint) actions.tellPrinterHint();
 
   Exit exit;
@@ -56,8 +56,8 @@ Exit leave(const Leaving& leaving, WayOutActions& actions) {
                                        : "tarnwick: stopped waiting for the record command");
       return Exit{128 + closing.stoppedBy, true, closing.stoppedBy};
     }
-    if (!closing.faultLine.empty()) {
-      actions.tell(closing.faultLine);
+    if (closing.faultLine) {
+      actions.tell(*closing.faultLine);
       if (exit.status == 0) exit.status = kFailureStatus;
     }
   }

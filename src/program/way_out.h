@@ -16,6 +16,7 @@
 //      destructors that would wait on the destination.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tarnwick {
@@ -35,7 +36,7 @@ enum class WayOut {
   Declined,       // "quit" at the offer of an unfinished battle
   Left,           // "leave" at the notice of a battle running elsewhere
   Refused,        // the journal to resume cannot be resumed
-  Unusable,       // not a terminal, too small, or of an unknown type
+  Unusable,       // not a terminal, too small, of an unknown type; a record destination that cannot work
 };
 
 struct WayOutSteps {
@@ -54,11 +55,11 @@ constexpr int kBySignal = -1;
 
 const WayOutSteps& stepsFor(WayOut way);
 
-// How the run ends: the way, the line for stderr ("" for none, a fault's
-// line for the screen too) and the signal of WayOut::Signal.
+// How the run ends: the way, the line for stderr if any (a fault's line for
+// the screen too) and the signal of WayOut::Signal.
 struct Leaving {
   WayOut way;
-  std::string message;
+  std::optional<std::string> message = std::nullopt;
   int signal = 0;
 };
 
@@ -67,14 +68,15 @@ struct Leaving {
 class WayOutActions {
  public:
   virtual ~WayOutActions() = default;
-  virtual void lastScreen(WayOutSteps::LastScreen screen, const std::string& faultLine) = 0;
+  // `message` is the fault's line for ShowFault.
+  virtual void lastScreen(WayOutSteps::LastScreen screen, const std::optional<std::string>& message) = 0;
   virtual void restoreTerminal() = 0;
   virtual void tell(const std::string& line) = 0;  // one line on stderr
   virtual void tellPrinterHint() = 0;
-  // Closes the destination: "" when that went well, else the fault's line;
-  // `stoppedBy` the signal that ended the wait for a record command.
+  // Closes the destination: the fault's line if it failed; `stoppedBy` the
+  // signal that ended the wait for a record command.
   struct Closing {
-    std::string faultLine;
+    std::optional<std::string> faultLine;
     int stoppedBy = 0;
   };
   virtual Closing closeDestination() = 0;

@@ -48,7 +48,7 @@ JournaledPrinterDevice::JournaledPrinterDevice(PrinterDevice& destination, Journ
 
 void JournaledPrinterDevice::replayReached(uint64_t keys) {
   while (resume_.next < resume_.facts.size() && resume_.facts[resume_.next].keysTaken <= keys) {
-    state_.apply(resume_.facts[resume_.next++], stream_, nameOf_);
+    apply(resume_.facts[resume_.next++], stream());
     if (resume_.next == resume_.facts.size()) {
       deliveredBefore_ = journaledCount_ = state_.count;
     }
@@ -56,15 +56,16 @@ void JournaledPrinterDevice::replayReached(uint64_t keys) {
 }
 
 void JournaledPrinterDevice::send(char c) {
-  const size_t at = stream_.size();
+  const size_t at = streamEnd_;
   if (at >= known_.size() || known_[at] != c) {
     known_.resize(at);
     known_.push_back(c);
   }
-  stream_.push_back(c);
+  ++streamEnd_;
+  if (at == state_.count && !state_.unproven && !state_.exact) state_.unproven = c;
   if (holding_) return;
   if (resume_.pending) return release();  // a resume without keys: its first byte
-  const uint64_t index = stream_.size() - 1;
+  const uint64_t index = streamEnd_ - 1;
   if (index < state_.count) {
     if (index >= state_.bytes.size()) {  // what the journal did not say, learnt
       state_.bytes.push_back(c);
@@ -75,22 +76,24 @@ void JournaledPrinterDevice::send(char c) {
     // are withdrawn, and this one is printed again as it is now.
     withdrawFrom(lineStart(index));
   }
-  deliverUpTo(stream_.size());
+  deliverUpTo(streamEnd_);
 }
 
 void JournaledPrinterDevice::restartStream() { restartStreamAt(0); }
 
+// The stream is the start of what is known: restarting it moves its end and
+// copies nothing, so that a rebuild costs what its own keys print.
 void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
   keepCandidate();
-  stream_.assign(known_, 0, static_cast<size_t>(offset));
+  streamEnd_ = static_cast<size_t>(offset);
   holding_ = true;
 }
 
 // A build printed since the last fact: what a file may hold past it.
 void JournaledPrinterDevice::keepCandidate() {
-  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || stream_.size() <= state_.count)
-    return;
-  std::string line(std::string_view(stream_).substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || streamEnd_ <= state_.count) return;
+  std::string line(stream().substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
+  copied_ += line.size();
   if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end())
     resume_.candidates.push_back(line);
 }
@@ -104,24 +107,33 @@ void JournaledPrinterDevice::release() {
   if (resume_.pending) {
     replayReached(kAllKeys);
     keepCandidate();
+    // A file is its own witness; paper may hold a byte the journal does not know of.
+    const bool mayHoldMore = state_.opened && !state_.anchor;
     // What a journal of an earlier version did not say, the end of the replay tells.
-    if (state_.bytes.size() < state_.count && stream_.size() > state_.bytes.size()) {
-      state_.bytes.append(std::string_view(stream_).substr(
-          state_.bytes.size(),
-          static_cast<size_t>(std::min<uint64_t>(state_.count, stream_.size())) - state_.bytes.size()));
+    if (state_.bytes.size() < state_.count && streamEnd_ > state_.bytes.size()) {
+      state_.bytes.append(
+          stream().substr(state_.bytes.size(),
+                          static_cast<size_t>(std::min<uint64_t>(state_.count, streamEnd_)) - state_.bytes.size()));
     }
     if (resume_.leaving) {
-      // The old destination first: it tells where it stopped, and a file
-      // still as this battle left it is cut back to what stands.
+      // The old destination first: it tells where it stopped. A file still
+      // as this battle left it gives up the whole record, so that the new
+      // one holds all of it and every later withdrawal is made there; else
+      // what it holds and no longer stands is cut back where it can be.
       std::swap(destination_, resume_.leaving);
       carryOutOwedCut();
       askTheFile();
-      if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
+      if (state_.count > state_.takeover && cuttable(state_.takeover)) {
+        note(fact(Kind::Cut, state_.takeover));
+        carryOutOwedCut();
+      } else if (std::optional<uint64_t> from = firstNotStanding(); from && cuttable(*from)) {
         note(fact(Kind::Cut, *from));
         carryOutOwedCut();
       }
       std::swap(destination_, resume_.leaving);
       resume_.leaving = nullptr;
+      resume_.leftFor = true;
+      if (mayHoldMore) endWhatACutLeftOpen(true);
       // The rest of a withdrawal line the old paper was owed goes to the new
       // one, as the rest of the record does.
       std::optional<OwedLine> owed = std::move(state_.line);
@@ -131,6 +143,7 @@ void JournaledPrinterDevice::release() {
       carryOutOwedCut();
       askTheFile();
     }
+    if (mayHoldMore) endWhatACutLeftOpen(false);
     resume_.candidates.clear();
     resume_.pending = false;
   }
@@ -146,13 +159,62 @@ void JournaledPrinterDevice::takeOverFrom(PrinterDevice& previous, bool isComman
 // Where what the destination holds first differs from the stream printed
 // now (the start of its line), or the stream's end when it holds more.
 std::optional<uint64_t> JournaledPrinterDevice::firstNotStanding() const {
-  const size_t known = std::min<size_t>(state_.bytes.size(), stream_.size());
+  const size_t known = std::min<size_t>(state_.bytes.size(), streamEnd_);
   const auto differ = std::mismatch(state_.bytes.begin(), state_.bytes.begin() + static_cast<std::ptrdiff_t>(known),
-                                    stream_.begin());
+                                    known_.begin());
   const uint64_t at = static_cast<uint64_t>(differ.first - state_.bytes.begin());
   if (at < known) return lineStart(at);
-  if (stream_.size() < state_.count) return stream_.size();
+  if (streamEnd_ < state_.count) return streamEnd_;
   return std::nullopt;
+}
+
+// A cut between sending a byte to a device or a command and noting it leaves
+// unknown whether the byte went out. A carriage return twice is one, and a
+// line feed twice an empty line; anything else is made to read the same
+// either way: at a line's start a carriage return, so that what comes next
+// prints over it (the same character, or over a blank), and else the line
+// is ended, withdrawn with the byte (a cut journaled for paper, first) and
+// printed again. An owed withdrawal line, known to the letter, is printed
+// again over itself.
+// Before a new destination takes over (`leaving`), only the withdrawal is
+// journaled, for the new one to print; a carriage return goes to it after.
+void JournaledPrinterDevice::endWhatACutLeftOpen(bool leaving) {
+  if (state_.line) {
+    if (leaving) return;
+    const OwedLine& owed = *state_.line;
+    const char next = owed.text[static_cast<size_t>(owed.taken)];
+    if (next == '\r' || next == '\n') return;
+    const size_t lineEnd = owed.text.rfind('\n', static_cast<size_t>(owed.taken));
+    const uint64_t from = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+    ensureOpened();
+    if (from < owed.taken) note(fact(Kind::Withdrawal, from));
+    destination_->send('\r');
+    return;
+  }
+  if (!state_.unproven) return;
+  const char c = *state_.unproven;
+  const uint64_t count = state_.count;
+  const uint64_t start = lineStart(count);
+  const std::optional<uint64_t> differs = firstNotStanding();
+  const bool stands = !differs && streamEnd_ > count && known_[static_cast<size_t>(count)] == c;
+  if (stands && (c == '\r' || c == '\n')) return;
+  if (start == count && (stands || c == ' ')) {
+    if (leaving) return;
+    if (resume_.leftFor && !opened_) {
+      // To a new destination not opened yet: before its opening is
+      // journaled, so that in a file it stands before the record's bytes,
+      // as another's would.
+      destination_->send('\r');
+      ensureOpened(1);
+      return;
+    }
+    ensureOpened();
+    destination_->send('\r');
+    return;
+  }
+  if (!leaving) ensureOpened();
+  note(fact(Kind::Cut, differs ? std::min(*differs, start) : start));
+  if (!leaving) sendOwedLine();
 }
 
 // Answers taken back leave the destination holding what no longer stands. A
@@ -163,18 +225,18 @@ void JournaledPrinterDevice::settle() {
   sendOwedLine();
   // Printed otherwise: withdrawn at once. Printed less: a file is cut back
   // now, paper waits.
-  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < stream_.size() || cuttable(*from))) {
+  if (std::optional<uint64_t> from = firstNotStanding(); from && (*from < streamEnd_ || cuttable(*from))) {
     withdrawFrom(*from);
   }
-  deliverUpTo(stream_.size());
+  deliverUpTo(streamEnd_);
 }
 
 void JournaledPrinterDevice::close() {
   if (resume_.pending && !holding_) release();
   // The record ends with only what stands.
-  if (!holding_ && stream_.size() < state_.count) {
-    withdrawFrom(lineStart(stream_.size()));
-    deliverUpTo(stream_.size());
+  if (!holding_ && streamEnd_ < state_.count) {
+    withdrawFrom(lineStart(streamEnd_));
+    deliverUpTo(streamEnd_);
   }
   destination_->close();
 }
@@ -197,16 +259,29 @@ void JournaledPrinterDevice::note(DeliveryEvent e, std::string_view from) {
       case Kind::Withdrawal: journal_->withdrawal(e.offset); break;
     }
   }
-  state_.apply(e, from, nameOf_);
+  apply(e, from);
   if (e.kind != Kind::Withdrawal) journaledCount_ = state_.count;
 }
 
-void JournaledPrinterDevice::ensureOpened() {
+// The byte a device or a command may hold past the count is the first
+// printed there since the count was proven: the replay goes through the
+// same builds as the run did, and the run sent the first it had there.
+void JournaledPrinterDevice::apply(const DeliveryEvent& e, std::string_view from) {
+  const uint64_t before = state_.count;
+  if (e.kind != Kind::Undelivered && e.kind != Kind::Withdrawal) state_.exact = false;
+  state_.apply(e, from, nameOf_);
+  if (state_.count != before && !state_.exact) {
+    state_.unproven.reset();
+    if (streamEnd_ > state_.count) state_.unproven = known_[static_cast<size_t>(state_.count)];
+  }
+}
+
+void JournaledPrinterDevice::ensureOpened(int64_t before) {
   if (opened_) return;
   PrinterOpening opening = destination_->open();
   opened_ = true;
   DeliveryEvent e = fact(Kind::Opened, state_.count);
-  e.size = opening.startSize;
+  e.size = opening.startSize >= 0 ? opening.startSize + before : opening.startSize;
   e.dev = opening.dev;
   e.ino = opening.ino;
   note(e);
@@ -310,7 +385,7 @@ size_t JournaledPrinterDevice::oursOf(std::string_view held) const {
 }
 
 void JournaledPrinterDevice::deliverUpTo(uint64_t end) {
-  while (state_.count < end && state_.count < stream_.size()) deliver(stream_[static_cast<size_t>(state_.count)]);
+  while (state_.count < end && state_.count < streamEnd_) deliver(known_[static_cast<size_t>(state_.count)]);
 }
 
 // The opening is journaled before the first byte goes, and each byte's
@@ -323,13 +398,13 @@ void JournaledPrinterDevice::deliver(char c) {
     // What the destination turns out never to have taken is still to be
     // delivered, to this destination mended or to a new one.
     uint64_t lost = std::min(destination_->untaken(), state_.count - deliveredBefore_);
-    if (lost > 0) {
-      if (state_.countedByLine()) {
-        state_.count -= lost;
-        state_.bytes.resize(static_cast<size_t>(state_.count));
-      } else {
-        note(fact(Kind::Undelivered, state_.count - lost));
-      }
+    if (state_.countedByLine()) {
+      state_.count -= lost;
+      state_.bytes.resize(static_cast<size_t>(state_.count));
+    } else {
+      // Even with nothing given back: the fault says the byte did not go,
+      // so that no resume takes it for one that may have.
+      note(fact(Kind::Undelivered, state_.count - lost));
     }
     throw;
   }

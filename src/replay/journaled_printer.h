@@ -59,8 +59,9 @@ class JournaledPrinterDevice : public PrinterDevice {
   // A resume that names a new destination (this one's, `isCommand` and
   // `target`): `previous` is the one the journal's run printed to. When the
   // replay is over, the old one tells where it stopped (a file, its own
-  // witness), a file still as this battle left it is cut back to what
-  // stands, and then the new one takes over, journaled as such.
+  // witness), a file still as this battle left it is cut back to what it
+  // held before the battle (the new one then takes the whole record), and
+  // the new one takes over, journaled as such.
   void takeOverFrom(PrinterDevice& previous, bool isCommand, std::string target);
   // The program is rebuilt from its first answer and prints the record from
   // its start again, held back until release().
@@ -72,14 +73,21 @@ class JournaledPrinterDevice : public PrinterDevice {
   bool canRestartAt(uint64_t offset) const { return offset <= known_.size(); }
   void restartStreamAt(uint64_t offset);
 
-  uint64_t streamOffset() const { return stream_.size(); }
+  uint64_t streamOffset() const { return streamEnd_; }
+  // Bytes of the stream copied so far to restart it or to keep a build's
+  // end for a file to be checked against: what rebuilds cost besides
+  // printing, which must not grow with the record.
+  uint64_t bytesCopied() const { return copied_; }
   uint64_t delivered() const { return state_.count; }
 
  private:
   // Journals a fact, then holds to it; the bytes it delivers come from `from`.
   void note(DeliveryEvent e, std::string_view from);
-  void note(DeliveryEvent e) { note(e, stream_); }
-  void ensureOpened();
+  void note(DeliveryEvent e) { note(e, stream()); }
+  // The record as this build of the program printed it.
+  std::string_view stream() const { return std::string_view(known_).substr(0, streamEnd_); }
+  // `before`: bytes sent ahead of the record that a file holds before it.
+  void ensureOpened(int64_t before = 0);
   void settle();
   void deliverUpTo(uint64_t end);
   void deliver(char c);
@@ -88,6 +96,8 @@ class JournaledPrinterDevice : public PrinterDevice {
   void carryOutOwedCut();
   void sendOwedLine();
   void askTheFile();
+  void endWhatACutLeftOpen(bool leaving);
+  void apply(const DeliveryEvent& e, std::string_view from);
   void keepCandidate();
   size_t oursOf(std::string_view held) const;
   uint64_t lineStart(uint64_t index) const;
@@ -97,10 +107,12 @@ class JournaledPrinterDevice : public PrinterDevice {
   JournalWriter* journal_;
   RecordLineName nameOf_;
   DeliveryState state_;
-  std::string stream_;  // the record as this build of the program printed it
-  // stream_, then what a build before it printed past its end: a build
-  // restarted from a copy of the state picks the stream up from here.
+  // The stream as this build printed it (its first `streamEnd_` bytes),
+  // then what a build before it printed past its end: a build restarted
+  // from a copy of the state picks the stream up from here.
   std::string known_;
+  size_t streamEnd_ = 0;
+  uint64_t copied_ = 0;
   bool holding_;
   bool opened_ = false;
   uint64_t deliveredBefore_ = 0;  // of state_.count, taken before this run's own writes
@@ -114,6 +126,7 @@ class JournaledPrinterDevice : public PrinterDevice {
     // there on of each build printed since, for the file to be checked against.
     std::vector<std::string> candidates;
     PrinterDevice* leaving = nullptr;  // the destination it leaves for this one
+    bool leftFor = false;              // this one took the record over from it
     bool newIsCommand = false;
     std::string newTarget;
   } resume_;

@@ -27,6 +27,7 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       takeFrom(bytes, e.offset, stream);
       cutTo(bytes, e.offset);
       count = takeover = e.offset;
+      opened = false;
       anchor.reset();
       cut.reset();
       line.reset();
@@ -36,6 +37,7 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       // line's journaling and its bytes.
       takeFrom(bytes, e.offset, stream);
       count = std::max(count, e.offset);
+      opened = true;
       if (e.size >= 0) {
         anchor = FileAnchor{e.size, e.offset, e.dev, e.ino};
       } else {
@@ -51,6 +53,9 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       line.reset();
       return;
     case Kind::Undelivered:
+      // Known exactly, as a fault tells it: nothing past it went out.
+      exact = true;
+      unproven.reset();
       cutTo(bytes, e.offset);
       count = e.offset;
       return;
@@ -64,12 +69,16 @@ void DeliveryState::apply(const DeliveryEvent& e, std::string_view stream, const
       }
       [[fallthrough]];  // nothing known to cut: named on paper instead
     case Kind::Withdrawn: {
+      // A cut journaled for paper: the byte that may be out is of the last
+      // line withdrawn, which is ended first whether or not it went.
+      const bool mayHold = e.kind == Kind::Cut && !anchor && unproven.has_value();
       // A cut owed and found impossible is named instead.
       std::string withdrawn = cut ? cut->tail
                                   : std::string(
                                         std::string_view(bytes).substr(std::min<size_t>(bytes.size(), e.offset)));
+      if (mayHold && !cut) withdrawn.push_back(*unproven);
       cut.reset();
-      line = OwedLine{withdrawalLine(withdrawn, nameOf), 0};
+      line = OwedLine{withdrawalLine(withdrawn, nameOf, mayHold), 0};
       count = std::min(count, e.offset);
       cutTo(bytes, count);
       takeover = std::min(takeover, e.offset);

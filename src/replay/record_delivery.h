@@ -13,7 +13,14 @@
 //   each opening and is paper from the moment it takes a withdrawal line;
 // - it may owe a cut back (journaled, perhaps not yet carried out): of
 //   `cut.tail`, the bytes withdrawn, at the file's end `cut.end`;
-// - it may owe a withdrawal line (journaled, perhaps not all of it taken).
+// - it may owe a withdrawal line (journaled, perhaps not all of it taken);
+// - a device or a command may hold one byte more than `count`: the one a
+//   cut came between sending and noting. Which byte that would be the
+//   replay tells (`unproven`: the first printed at `count` since the count
+//   was last proven); whether it went out nothing tells, so a resume
+//   withdraws the line it belongs to with it (a `cut` journaled for paper),
+//   named by as much as may be out. A fault says exactly what was taken
+//   (`undelivered`), and then nothing is in doubt.
 // A fact is journaled before what it says is carried out; a byte taken is
 // journaled after it (for a file, at line ends only).
 #pragma once
@@ -53,6 +60,9 @@ struct DeliveryState {
   std::optional<FileAnchor> anchor;
   std::optional<OwedCut> cut;
   std::optional<OwedLine> line;
+  bool opened = false;           // by the current destination: it may hold bytes
+  std::optional<char> unproven;  // told by the replay, before each fact
+  bool exact = false;            // since a fault: no byte past `count` is in doubt
 
   // Applies one journaled fact. The bytes it says were delivered are taken
   // from `stream`, the record as printed when it was journaled; withdrawn

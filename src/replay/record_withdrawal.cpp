@@ -21,13 +21,33 @@ std::vector<std::string_view> linesOf(std::string_view bytes) {
   return lines;
 }
 
+// A part of a line that its name is not in yet ("Sid" of "Side 2 is
+// defeated."): its words, as far as they go.
+std::string partName(std::string_view part) {
+  const size_t first = part.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  part.remove_prefix(first);
+  while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+  return std::string(part);
+}
+
 }  // namespace
 
-std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf) {
+std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf, bool lastByteUnsure) {
   std::vector<std::string_view> lines = linesOf(withdrawn);
+  const bool endsInAPart = !withdrawn.empty() && withdrawn.back() != '\n';
+  // A part whose last byte may not have gone out: a name it has only with
+  // that byte would not be the paper's.
+  const bool partUnsure = lastByteUnsure && endsInAPart && withdrawn.back() != '\r';
   std::string names;
-  for (std::string_view line : lines) {
-    std::string name = nameOf ? nameOf(line) : std::string();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool part = endsInAPart && i + 1 == lines.size();
+    std::string name = nameOf ? nameOf(lines[i]) : std::string();
+    if (part && partUnsure && !name.empty() && nameOf(lines[i].substr(0, lines[i].size() - 1)) != name) name.clear();
+    // A line without a name goes on the named one before it (a line that
+    // reached the last column); but for that, a part is named by its words.
+    const bool goesOn = i > 0 && lines[i - 1].size() >= kLineWidth;
+    if (name.empty() && nameOf && part && !goesOn) name = partName(lines[i]);
     if (name.empty()) continue;
     if (!names.empty()) names += ", ";
     names += name;
@@ -39,7 +59,7 @@ std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nam
   std::string line;
   // Paper that stopped in the middle of a line (a printer fault) gets the
   // withdrawal on a line of its own.
-  if (!withdrawn.empty() && withdrawn.back() != '\n') line += "\r\n";
+  if (endsInAPart || lastByteUnsure) line += "\r\n";
   return line + text + "\r\n";
 }
 

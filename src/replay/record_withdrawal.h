@@ -14,9 +14,12 @@ namespace tarnwick {
 using RecordLineName = std::function<std::string(std::string_view line)>;
 
 // The line, with its CR LF, that withdraws `withdrawn` (the end of the record
-// as printed: whole lines, but perhaps the last), naming its lines by
-// `nameOf` (may be empty: the lines are then counted); a CR LF first when
-// the paper's last line is not ended.
-std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf);
+// as printed: whole lines, but perhaps the last, a part of one), naming its
+// lines by `nameOf` (may be empty: the lines are then counted) and a part
+// that has no name yet by its own words; a CR LF first when the paper's
+// last line is not ended. `lastByteUnsure`: a cut left it unknown whether
+// the last byte went out; the line is ended first all the same, and a part
+// is named by what names it with or without that byte, else by its words.
+std::string withdrawalLine(std::string_view withdrawn, const RecordLineName& nameOf, bool lastByteUnsure = false);
 
 }  // namespace tarnwick

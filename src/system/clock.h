@@ -22,17 +22,6 @@ class Clock : public MonotonicClock {
   virtual void sleepUntil(double t) = 0;
 };
 
-// What the program does while it waits on something other than a key (a
-// printer that is slow to take a byte): the terminal takes the keys that
-// arrive meanwhile, so that each is decoded when it comes.
-class WaitCompanion {
- public:
-  virtual ~WaitCompanion() = default;
-  // Readable when there is something to take.
-  virtual int waitDescriptor() const = 0;
-  virtual void takeWhileWaiting() = 0;
-};
-
 // The system clock; with a fixed time of day (--time) every seeding reads it.
 class SystemClock : public Clock {
  public:

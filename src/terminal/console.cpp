@@ -21,7 +21,20 @@ void Console::moveCursor(int row, int column) {
 
 void Console::writeText(std::string_view text) {
   if (text.empty()) return;
-  if (itemNeedsNewLine(screen_.column() - 1, static_cast<int>(text.size()), screen_.width())) endLine();
+  const int width = screen_.width();
+  if (itemNeedsNewLine(screen_.column() - 1, static_cast<int>(text.size()), width)) endLine();
+  // A 40-column screen is narrower than some questions: such a text breaks
+  // at its last blank that fits rather than cutting a word at the edge. The
+  // 80-column screen holds every text the program writes, and keeps the
+  // plain wrap.
+  while (width < 80 && screen_.column() == 1 && text.size() > static_cast<size_t>(width)) {
+    const size_t blank = text.rfind(' ', static_cast<size_t>(width));
+    if (blank == std::string_view::npos || blank == 0) break;
+    writeRaw(text.substr(0, blank));
+    // A part that fills the row has already moved the cursor to the next.
+    if (blank < static_cast<size_t>(width)) endLine();
+    text.remove_prefix(blank + 1);
+  }
   writeRaw(text);
 }
 

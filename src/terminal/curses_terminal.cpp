@@ -26,10 +26,10 @@ namespace tarnwick {
 
 namespace {
 
-// A string capability of the terminal description, "" when absent.
-std::string capabilityString(const char* name) {
+// A string capability of the terminal description; nullopt when absent (or empty).
+std::optional<std::string> capabilityString(const char* name) {
   char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == '\0') return std::nullopt;
   return s;
 }
 
@@ -41,6 +41,9 @@ constexpr const char* kSetAltMode = "\x1b[?1036h";
 constexpr const char* kRestoreAltMode = "\x1b[?1036r";
 // DECRQSS for DECSCUSR: which caret shape is set now?
 constexpr const char* kAskCaretShape = "\x1bP$q q\x1b\\";
+// The device attributes, which every terminal answers: asked after the
+// shape, their answer says that any answer to the shape has come.
+constexpr const char* kAskAttributes = "\x1b[c";
 
 // xterm, and the emulators that take its description: they know the Alt
 // mode, or ignore it. screen, tmux and the Linux console have no such mode.
@@ -133,11 +136,16 @@ CursesTerminal::CursesTerminal(int inFd, int outFd, const char* termType) : inFd
   caretReset_ = capabilityString("Se");
   altSendsEsc_ = isXtermKin(termname());
   takeOverSettings();
-  if (!caretStyle_.empty()) {
-    // Asked now, before any shape is set; the answer comes among the keys
-    // whenever it comes, and a terminal that never answers gets the reset.
+  if (caretStyle_) {
+    // Asked now, before any shape is set; the answers come among the keys
+    // whenever they come, and a terminal that does not answer the shape
+    // gets the reset.
     writeToTerminal(kAskCaretShape);
+    writeToTerminal(kAskAttributes);
     decoder_->expectReply();
+    decoder_->expectReply();
+    answerOwed_ = true;
+    askedAt_ = clock_.now();
   }
 }
 
@@ -145,6 +153,9 @@ CursesTerminal::~CursesTerminal() { restore(); }
 
 void CursesTerminal::restore() {
   if (!active_) return;
+  // Still raw: an answer that came once the modes are given back would be
+  // echoed, and left for the shell to run.
+  readBackAnswer(false);
   active_ = false;
   curs_set(1);
   endwin();
@@ -169,16 +180,44 @@ void CursesTerminal::giveBackSettings() {
   if (shapedCaret_) {
     // The shape the terminal had, else its own reset.
     if (ownCaretShape_)
-      writeToTerminal(tiparm(caretStyle_.c_str(), *ownCaretShape_));
+      writeToTerminal(tiparm(caretStyle_->c_str(), *ownCaretShape_));
     else
-      writeToTerminal(caretReset_.empty() ? tiparm(caretStyle_.c_str(), 0) : caretReset_.c_str());
+      writeToTerminal(caretReset_ ? caretReset_->c_str() : tiparm(caretStyle_->c_str(), 0));
     shapedCaret_ = false;
   }
   if (altSendsEsc_) writeToTerminal(kRestoreAltMode);
 }
 
 void CursesTerminal::noteReply(const TerminalReply& reply) {
+  if (reply.kind == TerminalReply::Kind::Attributes) {
+    // The last asked: whatever the shape's answer was to be has come.
+    answerOwed_ = false;
+    decoder_->repliesOver();
+    return;
+  }
   if (std::optional<int> shape = reply.whole ? caretShapeIn(reply.body) : std::nullopt) ownCaretShape_ = shape;
+}
+
+// A byte at a time, so that nothing typed after the answer is taken from
+// whoever reads the terminal next. A terminal that has gone ends it.
+void CursesTerminal::readBackAnswer(bool keepKeys) {
+  while (answerOwed_) {
+    pollfd fd = {inFd_, POLLIN, 0};
+    int n = poll(&fd, 1, clock_.millisecondsUntil(askedAt_ + kAnswerWait));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (fd.revents & POLLIN) == 0) return;
+    char byte;
+    ssize_t got = read(inFd_, &byte, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    decoder_->feed(std::string_view(&byte, 1), clock_.now());
+    if (keepKeys) {
+      collectKeys();
+    } else {
+      while (decoder_->hasKey()) decoder_->takeKey();
+      while (decoder_->hasReply()) noteReply(decoder_->takeReply());
+    }
+  }
 }
 
 void CursesTerminal::show(const Screen& screen, Caret caret) {
@@ -243,7 +282,7 @@ void CursesTerminal::draw() {
 void CursesTerminal::setCaret(Caret caret) {
   int want = caret == Caret::Hidden ? 0 : caret == Caret::Underline ? 1 : 2;
   if (want == cursesCaret_) return;
-  if (!caretStyle_.empty()) {
+  if (caretStyle_) {
     // A steady underline for typing over, a steady block for inserting.
     if (want == 0) {
       curs_set(0);
@@ -263,7 +302,7 @@ void CursesTerminal::setCaret(Caret caret) {
 }
 
 void CursesTerminal::shapeCaret(int want) {
-  writeToTerminal(tiparm(caretStyle_.c_str(), want == 1 ? 4 : 2));
+  writeToTerminal(tiparm(caretStyle_->c_str(), want == 1 ? 4 : 2));
   shapedCaret_ = true;
 }
 
@@ -290,12 +329,13 @@ void CursesTerminal::handleResize() {
 }
 
 void CursesTerminal::stopUntilContinued() {
+  readBackAnswer(true);  // as in restore(): the shell reads the input meanwhile
   endwin();
   giveBackSettings();  // after endwin, as in restore()
   signals_->stopAsAsked();
   // Continued (or never stopped: an orphaned process group is not).
   takeOverSettings();
-  if (!caretStyle_.empty() && cursesCaret_ > 0) shapeCaret(cursesCaret_);
+  if (caretStyle_ && cursesCaret_ > 0) shapeCaret(cursesCaret_);
   // Drawn afresh, at the window's size now; ncurses takes the terminal's
   // modes back at the refresh.
   handleResize();

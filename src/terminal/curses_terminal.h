@@ -16,10 +16,11 @@
 #include <optional>
 #include <string>
 
-#include "system/clock.h"
+#include "system/monotonic_clock.h"
 #include "system/signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/wait_companion.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -50,9 +51,15 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void takeWhileWaiting() override;
 
   // Gives the terminal back as it was (modes, caret and its shape, Alt,
-  // normal screen) and puts the signal handlers back. Safe to call more
-  // than once.
+  // normal screen) and puts the signal handlers back, with no answer of the
+  // terminal's left in its input. Safe to call more than once.
   void restore();
+
+  // How long after the requests the terminal's answers are waited for when
+  // it is given back, if they have not all come. Every terminal answers the
+  // last (its attributes) at once; one that does not costs this only to a
+  // run that ends sooner.
+  static constexpr double kAnswerWait = 1.0;
 
  private:
   // The next decoded key, or nullopt when none is pending. Acts on signals
@@ -70,6 +77,10 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   void takeOverSettings();
   void giveBackSettings();
   void noteReply(const TerminalReply& reply);
+  // Reads the input until the answers asked for have come, or kAnswerWait
+  // after the requests; keys read on the way are kept when `keepKeys`,
+  // else dropped.
+  void readBackAnswer(bool keepKeys);
   void draw();
   void setCaret(Caret caret);
   // Sends the shape for want 1 (underline) or 2 (block).
@@ -98,12 +109,14 @@ class CursesTerminal : public TerminalBackend, public WaitCompanion {
   std::unique_ptr<KeySequences> sequences_;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<std::string> arrived_;  // decoded keys, in the order they came
-  // The cursor-style capability and its reset, "" when the terminal has none.
-  std::string caretStyle_, caretReset_;
+  // The cursor-style capability and its reset, when the terminal has them.
+  std::optional<std::string> caretStyle_, caretReset_;
   bool shapedCaret_ = false;  // a caret shape was set and must be reset
   // The shape the terminal said its caret had when asked at the start,
   // given back instead of the reset.
   std::optional<int> ownCaretShape_;
+  bool answerOwed_ = false;  // answers were asked for and have not all come
+  double askedAt_ = 0;
   // An xterm (or kin), whose Alt-sends-Esc mode is set while the program runs.
   bool altSendsEsc_ = false;
 };

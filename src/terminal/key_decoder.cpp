@@ -111,7 +111,8 @@ std::size_t KeyDecoder::emit(std::string text, std::size_t bytes) {
 
 std::size_t KeyDecoder::emitReply(std::size_t bytes, bool whole) {
   std::size_t end = whole ? bytes - 2 : bytes;  // without the Esc \ that ends it
-  replies_.push_back(TerminalReply{held_.substr(at_ + 2, end - 2), whole, arrival_[at_], bytes});
+  replies_.push_back(
+      TerminalReply{TerminalReply::Kind::ControlString, held_.substr(at_ + 2, end - 2), whole, arrival_[at_], bytes});
   --awaitedReplies_;
   return bytes;
 }
@@ -122,6 +123,7 @@ std::size_t KeyDecoder::emitReply(std::size_t bytes, bool whole) {
 // it short, and the bytes from the cut on are keys again. Its bytes are
 // never keys: they were not typed.
 std::size_t KeyDecoder::reply(double now, bool final) {
+  if (heldCount() > 1 && byte(1) == '[') return attributes(now, final);
   for (std::size_t i = 1; i <= 2; ++i) {
     if (i == heldCount()) return mayFollow(now, final) ? kNeedMore : kNoReply;
     if (!together(i)) return kNoReply;
@@ -145,6 +147,26 @@ std::size_t KeyDecoder::reply(double now, bool final) {
       return emitReply(length, false);
     }
     if (c < 0x20 || c > 0x7E) return emitReply(length, false);
+  }
+}
+
+// Esc [ ? then digits and semicolons up to c, all together: the device
+// attributes. Anything else is no reply, and the escape decodes it as keys.
+std::size_t KeyDecoder::attributes(double now, bool final) {
+  for (std::size_t length = 2;; ++length) {
+    if (length == heldCount()) return mayFollow(now, final) ? kNeedMore : kNoReply;
+    if (!together(length) || length == kLongestReply) return kNoReply;
+    unsigned char c = byte(length);
+    if (length == 2) {
+      if (c != '?') return kNoReply;
+    } else if (c == 'c' && length > 3) {
+      replies_.push_back(TerminalReply{TerminalReply::Kind::Attributes, held_.substr(at_ + 2, length - 1), true,
+                                       arrival_[at_], length + 1});
+      --awaitedReplies_;
+      return length + 1;
+    } else if ((c < '0' || c > '9') && c != ';') {
+      return kNoReply;
+    }
   }
 }
 

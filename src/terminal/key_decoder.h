@@ -34,9 +34,14 @@ struct DecodedKey {
 };
 
 // The terminal's answer to a request the program sent it: a control string,
-// Esc P and a digit up to Esc \. It is never a key.
+// Esc P and a digit up to Esc \; or its device attributes, Esc [ ? and
+// digits and semicolons up to c. It is never a key.
 struct TerminalReply {
-  std::string body;    // what stands between Esc P and Esc \, e.g. "1$r4 q"
+  enum class Kind { ControlString, Attributes };
+  Kind kind = Kind::ControlString;
+  // What stands between Esc P and Esc \, e.g. "1$r4 q"; for the
+  // attributes what follows Esc [, e.g. "?1;2c".
+  std::string body;
   bool whole = false;  // false: cut short (by a pause, a byte that cannot be in it, or its length)
   double arrival = 0;
   std::size_t bytes = 0;
@@ -67,6 +72,9 @@ class KeyDecoder {
   // A request went to the terminal: until its answer has come (whole or
   // cut short), a control string beginning with a digit is that answer.
   void expectReply() { ++awaitedReplies_; }
+  // Nothing more is awaited: a terminal answers in the order it was asked,
+  // and the answer to the last request has come.
+  void repliesOver() { awaitedReplies_ = 0; }
   bool hasReply() const { return !replies_.empty(); }
   TerminalReply takeReply();
 
@@ -89,6 +97,7 @@ class KeyDecoder {
   bool mayFollow(double now, bool final) const;
   std::size_t emit(std::string text, std::size_t bytes);
   std::size_t emitReply(std::size_t bytes, bool whole);
+  std::size_t attributes(double now, bool final);
 
   const KeySequences& sequences_;
   double delay_;

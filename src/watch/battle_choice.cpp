@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <variant>
 
-#include "journal/journal_ends.h"
+#include "journal/journal_reader.h"
 #include "journal/journal_folder.h"
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "journal/journal_reader.h"
 #include "system/file_descriptor.h"
 #include "system/signals.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "journal/journal_format.h"
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "journal/journal_reader.h"
 #include "terminal/command_keys.h"
 
@@ -52,7 +52,9 @@ void JournalFollower::cutBackTo(uint64_t size) {
 }
 
 void JournalFollower::stop(const std::string& why) {
-  if (!stopped()) problem_ = why;
+  if (stopped_) return;
+  stopped_ = true;
+  problem_ = why;
 }
 
 void JournalFollower::damaged(const std::string& what) {
@@ -76,20 +78,20 @@ void JournalFollower::line(std::string_view text) {
   }
   if (!body) return damaged("check sum does not match");
   if (finished_) return damaged("record after the finished record");
-  if (std::string wrong = apply(*body); !wrong.empty()) return damaged(wrong);
+  if (std::optional<std::string> wrong = apply(*body)) return damaged(*wrong);
   if (keys_.size() + times_.size() > kMaxKeptRecords) return damaged("more records than a battle's journal holds");
   ++lines_;
 }
 
 // Only what the battle's screens depend on is read closely; the record's
 // delivery facts are for the referee's printer, which a watch never drives.
-std::string JournalFollower::apply(std::string_view body) {
+std::optional<std::string> JournalFollower::apply(std::string_view body) {
   std::vector<std::string_view> f = journal::fields(body);
   const std::string_view type = f[0];
   if (lines_ == 1) {
     if (type != "options" || f.size() != 5 || (f[1] != "80" && f[1] != "40")) return "malformed options record";
     width_ = f[1] == "80" ? 80 : 40;
-    return "";
+    return std::nullopt;
   }
   if (lines_ == 2 && type != "printer") return "the first printer record should come here";
   if (type == "key") {
@@ -112,7 +114,7 @@ std::string JournalFollower::apply(std::string_view body) {
              type != "withdrawn" && type != "cut" && type != "withdrawal") {
     return "unknown record";
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace tarnwick

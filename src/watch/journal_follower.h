@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,9 @@ class JournalFollower {
   // Stops with `why` (the journal was replaced, removed, unreadable).
   void stop(const std::string& why);
 
-  // "" while every line so far is sound; otherwise what is wrong, the
-  // journal read up to the line before it.
+  // Once stopped: what is wrong, the journal read up to the line before it.
   const std::string& problem() const { return problem_; }
-  bool stopped() const { return !problem_.empty(); }
+  bool stopped() const { return stopped_; }
   // Written by a tarnwick of another version (problem() names it).
   bool otherVersion() const { return otherVersion_; }
   // The header, options and first printer record are read.
@@ -48,13 +48,14 @@ class JournalFollower {
 
  private:
   void line(std::string_view line);
-  // What is wrong with a record after the header, or "".
-  std::string apply(std::string_view body);
+  // What is wrong with a record after the header, if anything.
+  std::optional<std::string> apply(std::string_view body);
   void damaged(const std::string& what);
 
   std::string version_;
   std::string partial_;  // the last line's bytes so far
   std::string problem_;
+  bool stopped_ = false;
   bool otherVersion_ = false;
   std::size_t lines_ = 0;
   int width_ = 80;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 #include "system/monotonic_clock.h"
 #include "system/signals.h"
 #include "terminal/curses_terminal.h"

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {

@@ -108,7 +108,7 @@ TEST(BattleDriver, TypeAheadAnswersEveryQuestionAtOnce) {
   // 10 + 10 (range) + 10 (close order) - 5 (mail) - 5 (shield) + 5 (weapon).
   float r = 6154420.0f / 16777216.0f;
   float percent = (25.0f - r * 20.0f) + 10.0f;
-  EXPECT_EQ(t.state.side(2).logPercent, percent);
+  EXPECT_EQ(t.state.record(2).logPercent, percent);
   float losses = 80.0f * percent / 100.0f;
   EXPECT_EQ(t.state.side(1).strength, std::floor(100.0f - losses));
   EXPECT_EQ(t.state.side(2).strength, 80.0f);
@@ -184,7 +184,7 @@ TEST(BattleDriver, DefeatStartsANewBattleFromTheTitle) {
   EXPECT_FALSE(run(t));  // the script ends at the new title
   EXPECT_EQ(t.row(10), std::string(19, ' ') + "Tarnwick");
   EXPECT_EQ(t.state.exchangeCount, 0);
-  EXPECT_EQ(t.state.side(1).sideName, "");
+  EXPECT_EQ(t.state.record(1).sideName, "");
   EXPECT_EQ(t.state.side(1).strength, 0);
   EXPECT_FALSE(t.state.distantExchange);
   // Seeded again: the draw of the first battle's low 8 bits carried over.

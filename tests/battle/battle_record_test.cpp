@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/defeat.h"
-#include "battle/summary.h"
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {
@@ -74,8 +74,8 @@ TEST_P(ExchangeLine, FromTheLogCopies) {
   t.state.exchangeCount = c.count;
   t.state.closeExchange = c.close;
   t.state.distantExchange = !c.close;
-  SideRecord& one = t.state.side(1);
-  SideRecord& two = t.state.side(2);
+  SideRecord& one = t.state.record(1);
+  SideRecord& two = t.state.record(2);
   one.logStrength = c.logs[0];
   one.logPercent = c.logs[1];
   one.logCasualties = c.logs[2];
@@ -85,9 +85,11 @@ TEST_P(ExchangeLine, FromTheLogCopies) {
   two.logCasualties = c.logs[6];
   two.logRemaining = c.logs[7];
   // The live fields must not be what is printed.
-  one.strength = two.strength = 7777;
-  one.attackPercent = two.attackPercent = 77;
-  one.casualties = two.casualties = 777;
+  for (int s = 1; s <= 2; ++s) {
+    t.state.side(s).strength = 7777;
+    t.state.side(s).attackPercent = 77;
+    t.state.side(s).casualties = 777;
+  }
 
   printExchangeRecord(t.battle);
 

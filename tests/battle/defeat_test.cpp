@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "battle/summary.h"
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {
@@ -25,7 +25,7 @@ class Defeat : public ::testing::Test {
     t.state.closeExchange = true;
     t.state.side(1).casualties = 12;
     t.state.side(1).fighting = 30;
-    t.state.side(2).logStrength = 40;
+    t.state.record(2).logStrength = 40;
     t.console.moveCursor(11, 1);
   }
   TestBattle t;
@@ -58,7 +58,7 @@ TEST_P(DefeatCheck, AnnouncesTheFirstSideAtZero) {
     EXPECT_EQ(t.row(13), "");
     EXPECT_EQ(t.console.screen().row(), 13);  // only the two empty lines
     EXPECT_EQ(t.state.side(1).strength, c.strength1);
-    EXPECT_EQ(t.state.side(1).sideName, "Northmen");
+    EXPECT_EQ(t.state.record(1).sideName, "Northmen");
     EXPECT_EQ(t.state.exchangeCount, 6);
     EXPECT_EQ(t.state.sideIndex, 3);
     return;
@@ -94,12 +94,12 @@ TEST_F(Defeat, ClearsTheWholeStateAfterTheKey) {
 
   const BattleState& st = t.state;
   for (int s : {1, 2}) {
-    EXPECT_EQ(st.side(s).sideName, "");
+    EXPECT_EQ(st.record(s).sideName, "");
     EXPECT_EQ(st.side(s).unitCode, "");
     EXPECT_EQ(st.side(s).strength, 0);
     EXPECT_EQ(st.side(s).casualties, 0);
     EXPECT_EQ(st.side(s).fighting, 0);
-    EXPECT_EQ(st.side(s).logStrength, 0);
+    EXPECT_EQ(st.record(s).logStrength, 0);
   }
   EXPECT_EQ(st.exchangeCount, 0);
   EXPECT_EQ(st.subMeleeCount, 0);
@@ -114,7 +114,7 @@ TEST_F(Defeat, WaitsForAKeyBeforeClearing) {
   t.state.side(1).strength = 0;
   EXPECT_THROW(checkDefeat(t.battle), KeysExhausted);
   EXPECT_EQ(t.row(16), "Strike any key to continue...");
-  EXPECT_EQ(t.state.side(1).sideName, "Northmen");
+  EXPECT_EQ(t.state.record(1).sideName, "Northmen");
   EXPECT_EQ(t.state.exchangeCount, 6);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"
 #include "terminal/speaker.h"
@@ -39,7 +40,7 @@ TEST_F(DistantAttackTest, WorkedExample) {
   // = 25, then 25 - 0.25 x 20 + 10.
   EXPECT_EQ(t.state.side(2).attackPercent, 30);
   EXPECT_EQ(t.state.side(1).attackPercent, 0);
-  EXPECT_EQ(t.state.sideIndex, 2);
+  EXPECT_EQ(t.state.attacker, 2);
   EXPECT_EQ(t.state.defenderSide, 1);
   EXPECT_EQ(t.state.side(1).fighting, 150);
   EXPECT_EQ(t.state.side(2).fighting, 200);
@@ -183,7 +184,7 @@ TEST_F(DistantAttackTest, AttackerIsAskedAgainEveryExchange) {
   t.type("1UY");
   distantAttack(t.battle);
   EXPECT_EQ(t.row(3), "Number 1 attacks.");
-  EXPECT_EQ(t.state.sideIndex, 1);
+  EXPECT_EQ(t.state.attacker, 1);
   EXPECT_EQ(t.state.side(1).attackPercent, 25);
   EXPECT_EQ(t.state.side(2).attackPercent, 0);
 }

@@ -61,7 +61,7 @@ TEST(Exchange, EveryLiveExchangeIsTheResolvedOne) {
     draws.seedFromClock(t.clock);
     ASSERT_FALSE(history.foughtSoFar().empty());
     for (const FoughtExchange& fought : history.foughtSoFar()) {
-      EXPECT_FALSE(nextQuestion(workOf(fought.before), fought.answers));
+      EXPECT_FALSE(nextQuestion(fought.before, fought.answers));
       Draws d;
       for (int i = 0; i < drawsTaken(fought.answers.kind); ++i) d.r[i] = draws.draw();
       (fought.answers.kind == ExchangeKind::Distant ? distant : close)++;

@@ -53,12 +53,12 @@ TEST(ForceSetup, DialogueOfSide1RowByRowIgnoringOtherKeys) {
   EXPECT_TRUE(t.backend.bellTimes.empty());
   EXPECT_TRUE(t.backend.keys.empty());
 
-  const SideRecord& side = t.state.side(1);
-  EXPECT_EQ(side.sideName, "Romans");
+  const SideWork& side = t.state.side(1);
+  EXPECT_EQ(t.state.record(1).sideName, "Romans");
   EXPECT_EQ(side.strength, 500);
   EXPECT_EQ(side.unitCode, "CCSM");
   EXPECT_EQ(t.state.lastKey, "m");
-  EXPECT_EQ(t.state.side(2).sideName, "");
+  EXPECT_EQ(t.state.record(2).sideName, "");
 }
 
 struct Answers {
@@ -124,7 +124,7 @@ TEST(ForceSetup, RefusedNameAndSizeAreAskedAgain) {
   EXPECT_EQ(t.row(7), "?Redo from start");
   EXPECT_EQ(t.row(8), "Enter size of force       ->? 250");
   EXPECT_EQ(t.row(9), "Enter type [C)avalry, I)nfantry, W)agons]");
-  EXPECT_EQ(t.state.side(1).sideName, "Smith, J");
+  EXPECT_EQ(t.state.record(1).sideName, "Smith, J");
   EXPECT_EQ(t.state.side(1).strength, 250);
   EXPECT_EQ(t.state.side(1).unitCode, "IOSU");
 }

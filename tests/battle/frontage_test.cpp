@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 #include "system/fault.h"
 
@@ -68,8 +69,8 @@ TEST_P(FrontageCases, ColumnsFightingAndBasePercents) {
   const FrontageCase& c = GetParam();
   setSides(c.code1, c.strength1, c.code2, c.strength2);
   computeFrontage(t.battle);
-  const SideRecord& s1 = t.state.side(1);
-  const SideRecord& s2 = t.state.side(2);
+  const SideWork& s1 = t.state.side(1);
+  const SideWork& s2 = t.state.side(2);
   EXPECT_EQ(s1.baseSize, c.base1);
   EXPECT_EQ(s2.baseSize, c.base2);
   EXPECT_EQ(s1.columnSize, c.column1);

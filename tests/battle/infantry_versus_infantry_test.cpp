@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/live_exchange.h"
 #include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"

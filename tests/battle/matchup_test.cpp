@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/live_exchange.h"
 #include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"
@@ -27,7 +28,7 @@ struct ModifierCase {
   const char* name;
   bool acceptBoth;
   std::vector<std::string> keys;
-  Named expected;
+  SideAnswer expected;
 };
 
 void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
@@ -35,15 +36,15 @@ void PrintTo(const ModifierCase& c, std::ostream* os) { *os << c.name; }
 const std::string kCursorUp = keys::special(keys::kUp);
 
 const ModifierCase kModifierCases[] = {
-    {"one", true, {"1"}, Named::Side1},
-    {"two", false, {"2"}, Named::Side2},
-    {"upperB", true, {"B"}, Named::Both},
-    {"lowerB", true, {"b"}, Named::Both},
-    {"upperN", true, {"N"}, Named::Neither},
-    {"lowerN", false, {"n"}, Named::Neither},
-    {"junkThenOne", true, {"x", "3", kCursorUp, "1"}, Named::Side1},
-    {"refusedBothThenTwo", false, {"B", "b", "2"}, Named::Side2},
-    {"functionKeyThenN", false, {keys::special(keys::kF1), "0", "N"}, Named::Neither},
+    {"one", true, {"1"}, SideAnswer::Side1},
+    {"two", false, {"2"}, SideAnswer::Side2},
+    {"upperB", true, {"B"}, SideAnswer::Both},
+    {"lowerB", true, {"b"}, SideAnswer::Both},
+    {"upperN", true, {"N"}, SideAnswer::Neither},
+    {"lowerN", false, {"n"}, SideAnswer::Neither},
+    {"junkThenOne", true, {"x", "3", kCursorUp, "1"}, SideAnswer::Side1},
+    {"refusedBothThenTwo", false, {"B", "b", "2"}, SideAnswer::Side2},
+    {"functionKeyThenN", false, {keys::special(keys::kF1), "0", "N"}, SideAnswer::Neither},
 };
 
 class AskModifier : public ::testing::TestWithParam<ModifierCase> {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "battle/matchup.h"
+#include "battle/live_exchange.h"
 #include "support/question_block.h"
 #include "support/test_battle.h"
 #include "terminal/keys.h"

@@ -1,13 +1,12 @@
 // A whole close exchange: frontage, the matchup's questions, armour and
 // chance, and the count of sub-melees across exchanges.
-#include "battle/sub_melee.h"
+#include "battle/live_exchange.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "battle/distant_attack.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {

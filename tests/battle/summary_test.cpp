@@ -6,6 +6,7 @@
 #include <string>
 #include <tuple>
 
+#include "battle/live_exchange.h"
 #include "support/test_battle.h"
 
 namespace tarnwick {
@@ -47,12 +48,13 @@ TEST_P(CasualtyBounds, BoundedTakenOffUnroundedThenRoundedDown) {
 
   showSummary(t.battle);
 
-  const SideRecord& s = t.state.side(sufferer);
+  const SideWork& s = t.state.side(sufferer);
+  const SideRecord& shown = t.state.record(sufferer);
   EXPECT_EQ(s.casualties, c.shownCasualties);
   EXPECT_EQ(s.strength, c.remaining);
-  EXPECT_EQ(s.logCasualties, c.shownCasualties);
-  EXPECT_EQ(s.logRemaining, c.remaining);
-  EXPECT_EQ(s.logStrength, c.ownStrength);
+  EXPECT_EQ(shown.logCasualties, c.shownCasualties);
+  EXPECT_EQ(shown.logRemaining, c.remaining);
+  EXPECT_EQ(shown.logStrength, c.ownStrength);
   // The attacker's percentage was 0: it loses nothing.
   EXPECT_EQ(t.state.side(other).casualties, 0);
   EXPECT_EQ(t.state.side(other).strength, 5000);
@@ -145,11 +147,43 @@ TEST_F(DistantSummary, ScreenRowByRow) {
   EXPECT_EQ(t.state.exchangeCount, 4);
 }
 
+// A 40-column screen: a block a side under its name, figures as the wide
+// table shows them (strength and percent as the exchange left them), no
+// line wrapped, the record's copies the same.
+TEST(Summary, NarrowScreenShowsABlockASideWithinFortyColumns) {
+  TestBattle t(40);
+  t.setSide(1, -1234567, "ICSN");  // the widest strength there is
+  t.setSide(2, 950, "IOSN");
+  t.state.side(1).fighting = 1000;
+  t.state.side(1).attackPercent = 2.0f / 3.0f;  // 1000 x .6666667 / 100 = 6.67 for side 2
+  t.state.side(2).fighting = 950;
+  t.state.side(2).attackPercent = 10;  // 95 for side 1
+  t.state.exchangeCount = 11;
+  t.console.writeLine("left over from the exchange");
+
+  showSummary(t.battle);
+
+  const std::vector<std::string> expected = {
+      "Summary of Melee 12", "", "Side one", "--------", "Strength:-1234567", "Percent: .6666667", "Casualties: 95",
+      "Remaining:-1234662",  "", "Side two", "--------", "Strength: 950",     "Percent: 10",       "Casualties: 6",
+      "Remaining: 943",
+  };
+  const auto rows = t.rows();
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r + 1;
+  for (size_t r = expected.size(); r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << "row " << r + 1;
+  EXPECT_EQ(t.console.screen().row(), 16);
+  EXPECT_EQ(t.console.screen().column(), 1);
+  EXPECT_EQ(t.state.record(1).logStrength, -1234567);
+  EXPECT_EQ(t.state.record(2).logPercent, 10);
+  EXPECT_EQ(t.state.record(2).logCasualties, 6);
+  EXPECT_EQ(t.state.record(1).logRemaining, -1234662);
+}
+
 TEST_F(DistantSummary, LogCopiesHoldWhatTheScreenShowed) {
   showSummary(t.battle);
 
-  const SideRecord& one = t.state.side(1);
-  const SideRecord& two = t.state.side(2);
+  const SideRecord& one = t.state.record(1);
+  const SideRecord& two = t.state.record(2);
   EXPECT_EQ(one.logStrength, 1000);
   EXPECT_EQ(one.logPercent, 12.5f);
   EXPECT_EQ(one.logCasualties, 0);

@@ -196,6 +196,10 @@ terminal_restored() {
   [ -s "$RUN_DIR/before" ] && [ -s "$RUN_DIR/after" ] && cmp -s "$RUN_DIR/before" "$RUN_DIR/after"
 }
 
+# A word quoted for a shell command line; the journals in a folder, sorted.
+q() { printf '%q' "$1"; }
+journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
+
 # `n` blanks then the text: a row whose text starts in column n+1.
 at_column() { printf '%*s%s' $(($1 - 1)) '' "$2"; }
 

@@ -17,8 +17,6 @@ TIME=10:20:30.40
 # Two distant exchanges and the end, typed in one burst (the keys:
 # "x" answers the results prompt and the question to go on).
 BURST=d2uyxxd1uyxe
-q() { printf '%q' "$1"; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_record() { tail -n 1 "$1" | cut -d' ' -f1; }
 last_delivered() { grep -h '^delivered ' "$1" | tail -n 1 | cut -d' ' -f2; }
 # Whether process PID has ended (perhaps not yet reaped by its parent).

@@ -35,6 +35,25 @@ for size in "39 24" "80 23"; do
   check "window ${size/ /x} refused: modes untouched" terminal_restored
 done
 
+# A record destination that cannot work is told before the title, and no
+# journal is begun for it.
+for how in file command; do
+  if [ $how == file ]; then
+    destination=(--printer "$E2E_ROOT/no-such-folder/record.txt")
+  else
+    destination=(--printer-command "tarnwick-no-such-program -P office")
+  fi
+  start_apart 80 24 "${destination[@]}"
+  expect_eq "bad $how destination: status" "$(wait_exit)" 2
+  check "bad $how destination: one line on stderr" one_line_on_stderr
+  check "bad $how destination: the line names it" bash -c 'grep -qF -- "$1" "$0"' "$RUN_DIR/stderr" \
+    "${destination[1]%% *}"
+  expect_eq "bad $how destination: no title" "$(screen_text | grep -c Tarnwick)" 0
+  check "bad $how destination: modes untouched" terminal_restored
+  check "bad $how destination: no journal" bash -c '[ -z "$(ls -A "$0" 2>/dev/null)" ]' \
+    "$E2E_ROOT/state-$E2E_RUNS/tarnwick"
+done
+
 start_apart 40 24
 check "a 40x24 window is enough" wait_row 10 "$(at_column 20 "Tarnwick")"
 

@@ -103,9 +103,9 @@ send_text "A"
 send_keys Enter
 send_text "5"
 send_keys Enter
-# The 41-character type question wraps after column 40.
-check "type question wraps at column 40" wait_row 6 "${TYPE_QUESTION:0:40}"
-expect_eq "its last character on the next row" "$(screen_row 7)" "]"
+# The 41-character type question breaks between words, within 40 columns.
+check "type question broken between words" wait_row 6 "${TYPE_QUESTION:0:32}"
+expect_eq "its last word on the next row" "$(screen_row 7)" "W)agons]"
 send_keys w c n u
 send_keys Enter
 check "side 2 set-up" wait_for "Name side 2"
@@ -117,7 +117,8 @@ check "exchange question" wait_for "$EXCHANGE_QUESTION"
 send_keys D 2 B n
 check "results prompt" wait_for "$RESULTS"
 send_keys Enter
-check "end question (wrapped)" wait_for "${END_QUESTION:0:40}"
+check "end question (broken between words)" wait_for "${END_QUESTION:0:31}"
+expect_eq "its last word on a row of its own" "$(screen_text | grep -c '^continue\.$')" 1
 expect_eq "nothing beyond column 40" "$(screen_text | awk 'length > 40')" ""
 send_keys E
 expect_eq "exit status after E" "$(wait_exit)" 0

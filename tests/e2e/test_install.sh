@@ -2,8 +2,8 @@
 # Installation: `cmake --install` of the build that made the program, under a
 # prefix and staged in DESTDIR, puts the program in bin, its manual page in
 # share/man/man6 and its bash completion where bash-completion looks for it;
-# the installed program runs, and the page renders without a warning and
-# documents every option that --help lists and every question the battle
+# the installed program runs, and the page renders without a warning, lints
+# clean, keeps an option's "=value" on its line, and documents every option that --help lists and every question the battle
 # asks, as the program words it.
 . "$(dirname "$0")/lib.sh"
 
@@ -52,7 +52,18 @@ check "the page is in section 6" grep -q '^\.TH TARNWICK 6 ' "$PAGE"
 if command -v man >/dev/null 2>&1; then
   found=$(MANPATH="$ROOT/share/man" man -w 6 tarnwick 2>/dev/null)
   expect_eq "man finds the page in section 6 under the prefix" "$found" "$PAGE"
+  # An option and its value after "=" stay on one line at any width a
+  # terminal gives man, hyphenation and all (a break there was met at 79).
+  for width in $(seq 64 100); do
+    if ! MANWIDTH=$width man -l "$PAGE" 2>/dev/null | sed 's/.\x08//g; s/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g' |
+      grep -qF -- "(--resume=file)"; then
+      check "man at $width columns keeps (--resume=file) on one line" false
+    fi
+  done
 fi
+# mandoc's lint holds the page to what groff lets pass (lines past 80 bytes...).
+lint=$(mandoc -Tlint "$PAGE" 2>&1)
+expect_eq "mandoc -Tlint finds nothing in the page" "$lint" ""
 if command -v groff >/dev/null 2>&1; then
   groff -man -Tutf8 -ww -z "$PAGE" 2>"$E2E_ROOT/groff.err"
   expect_eq "groff renders the page: exit status" "$?" 0

@@ -33,10 +33,10 @@ chmod +x "$GATE"
 start_gated() { TARNWICK=$GATE start_program "$@"; }
 open_gate() { : >"$RUN_DIR/go"; }
 
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 newest_journal() { ls -t "$1"/*.journal 2>/dev/null | head -n 1; }
 listing() { find "$@" -printf '%p %s %m %T@\n' 2>/dev/null | sort; }
-list_of() { "$TARNWICK" --list --journal-dir "$1"; }
+# The form for scripts; the one for a person is checked at the end.
+list_of() { "$TARNWICK" --list --tab --journal-dir "$1"; }
 # The fields of FILE's line in --list, one a line.
 listed() { list_of "$2" | awk -F '\t' -v f="$1" '$1 == f { for (i = 2; i <= NF; i++) print $i }'; }
 last_record() { tail -n 1 "$1" | cut -d' ' -f1; }
@@ -119,7 +119,7 @@ open_gate
 offer_is "$CTX" "A battle was cut off before it ended." "" "*" "*" \
   "Side 1     (not named yet)" "Side 2     (not named yet)" "Exchanges  0" \
   "Record     none" "" \
-  "1 more unfinished: tarnwick --list" "" "Y  resume it where it stopped" \
+  "1 more to offer: tarnwick --list" "" "Y  resume it where it stopped" \
   "N  set it aside, begin a new battle" "" "$QUESTION"
 expect_eq "$CTX: began as its journal's name says" "$(screen_row 3)" \
   "Began      $(basename "$B" | sed -E 's/^(....)(..)(..)-(..)(..)(..).*/\1-\2-\3 \4:\5:\6/')"
@@ -270,6 +270,17 @@ expect_eq "$CTX: both listed" "$(cut -f1 <<<"$LIST")" "$(printf '%s\n' "$DAMAGED
 check "$CTX: the damaged one listed as damaged ($(listed "$DAMAGED" "$DAMAGED_DIR" | tail -n 1))" \
   bash -c '[[ "$0" == "damaged at line 3 ("* ]]' "$(listed "$DAMAGED" "$DAMAGED_DIR" | tail -n 1)"
 expect_eq "$CTX: through a pipe, as from a terminal" "$(list_of "$DAMAGED_DIR" | cat)" "$LIST"
+# For a person: a block a battle, an empty line between them, every line
+# within 40 columns here.
+HUMAN=$("$TARNWICK" --list --journal-dir "$DAMAGED_DIR")
+expect_eq "$CTX: for a person, a block a battle" "$(grep -v '^  ' <<<"$HUMAN")" \
+  "$(printf '%s\n' "$DAMAGED" "" "$DAMAGED_DIR/$(basename "$B")")"
+expect_eq "$CTX: for a person, the damaged one's problem" "$(grep -A1 '^  Problem    damaged at line 3' <<<"$HUMAN" | paste -sd' ' | tr -s ' ' | sed 's/^ //')" \
+  "$(listed "$DAMAGED" "$DAMAGED_DIR" | tail -n 1 | sed 's/^damaged/Problem damaged/')"
+expect_eq "$CTX: for a person, what the offer would do with each" "$(grep '^  Offered' <<<"$HUMAN")" \
+  "$(printf '%s\n' "  Offered    no" "  Offered    yes")"
+expect_eq "$CTX: for a person, nothing beyond 40 columns but the paths" \
+  "$(grep '^  ' <<<"$HUMAN" | awk 'length > 40')" ""
 chmod 000 "$EMPTY"
 if [ "$(id -u)" != 0 ]; then
   expect_eq "$CTX: an unreadable folder fails" "$(list_of "$EMPTY" 2>/dev/null; echo "status $?")" "status 1"

@@ -16,8 +16,8 @@ mkdir -p "$DIR"
 
 TITLE80="OUTLOOK -- the battle is not changed by anything here"
 TITLE40="OUTLOOK (changes nothing)"
-KEYS80="D/C next T later A/M answers +/- ahead S stop R runs H chart L luck Esc back"
-KEYS40="D C T A M + - S R H L Esc"
+KEYS80="D/C next T later A/M answers +-<> ahead S stop R runs H chart L luck ? Esc back"
+KEYS40="D C T A M +-<> S R H L ?=keys Esc"
 
 entry_row() { printf '%-26s->?%s' "$1" "${2:+ $2}"; }
 
@@ -50,7 +50,7 @@ view_session() {
 set_up() {
   # At 40 columns the type question takes two rows.
   local type_last=$Q_TYPE
-  [ -n "${NARROW:-}" ] && type_last="]"
+  [ -n "${NARROW:-}" ] && type_last="W)agons]"
   check "$CTX: title" wait_row 10 "$(at_column 20 "Tarnwick")"
   send_keys Space
   check "$CTX: record question" wait_last "$Q_RECORD"
@@ -80,11 +80,11 @@ close_exchange() {
   check "$CTX: pike question" wait_last "Pike or long Spear ->"
   # Esc while an answer is asked again keeps the answers, and the view.
   [ -n "${VIEW:-}" ] && view_session "at the pike question" Enter "m|Pike or long Spear ->" "1|Charge ->" \
-    "Escape|Spear N Charge N General N Rear N" "+|HEADING: 21 ahead"
+    "Escape|Spear N Charge N General N Rear N" "+|HEADING: 21 ahead" "-|HEADING: 20 ahead"
   send_keys 1
   if [ "$1" == first ]; then
     check "$CTX: charge question" wait_last "Charge ->"
-    [ -n "${VIEW:-}" ] && view_session "at the infantry charge" C-o "+|HEADING: 21 ahead"
+    [ -n "${VIEW:-}" ] && view_session "at the infantry charge" C-o "+|HEADING: 21 ahead" "-|HEADING: 20 ahead"
     send_keys n
   fi
   check "$CTX: general question" wait_last "General with unit ->"
@@ -92,7 +92,7 @@ close_exchange() {
   check "$CTX: rear question" wait_last "Attacking rear ->"
   send_keys n
   check "$CTX: results prompt" wait_last "$RESULTS"
-  [ -n "${VIEW:-}" ] && view_session "at the results" Escape "h|Side 2's losses" "l|LUCK SO FAR"
+  [ -n "${VIEW:-}" ] && view_session "at the results" Escape "h|Side 2's losses" "h|Side 1's losses" "l|LUCK SO FAR"
   send_keys Space
 }
 
@@ -104,7 +104,8 @@ fight() {
   if [ -n "${VIEW:-}" ]; then
     view_session "at the first exchange question" Escape \
       "d|NEXT EXCHANGE, distant" "c|NEXT EXCHANGE, close" "t|then distant" "t|then close" \
-      "+|HEADING: 21 ahead" "-|HEADING: 20 ahead" "s|below 75%" "s|below 50%" "s|below 25%" "s|a side at 0" \
+      "+|HEADING: 21 ahead" "-|HEADING: 20 ahead" ">|HEADING: 30 ahead" "<|HEADING: 20 ahead" \
+      "?|OUTLOOK KEYS" "?|NEXT EXCHANGE" "s|below 75%" "s|below 50%" "s|below 25%" "s|a side at 0" \
       "r|1,000,000" "r|10,000" "r|100,000" "h|Side 2's losses" "h|Side 1's losses" \
       "l|LUCK SO FAR" "l|NEXT EXCHANGE" "q|NEXT EXCHANGE" \
       "a|Attacker is [1 or 2]" "2|Is attack U)p" "b|Are attackers using favored weapon" "y|Side 1's losses" \
@@ -185,7 +186,10 @@ check "$CTX: the blocks stacked" wait_for "HEADING: 20 ahead, then close"
 expect_eq "$CTX: nothing past the 40th column" "$(screen_text | awk 'length > 40' | wc -l)" 0
 send_keys d a 1
 check "$CTX: a long question wrapped" wait_for "B)etween effective and maximum?"
-send_keys Escape l
+send_keys Escape ?
+check "$CTX: the keys' meanings" wait_for "OUTLOOK KEYS"
+expect_eq "$CTX: nothing past the 40th column in the keys' meanings" "$(screen_text | awk 'length > 40' | wc -l)" 0
+send_keys l
 check "$CTX: luck pane" wait_for "LUCK SO FAR"
 expect_eq "$CTX: nothing past the 40th column in the luck pane" "$(screen_text | awk 'length > 40' | wc -l)" 0
 send_keys Escape

@@ -146,10 +146,11 @@ cases=(
   "tarnwick --printer record.txt --|--time --help|--printer --printer-command"
   "tarnwick --printer-command lpr --|--time|--printer --printer-command"
   "tarnwick --li|--list|"
-  "tarnwick --list --|--journal-dir --help|--list --printer --printer-command --time --no-journal --resume"
+  "tarnwick --list --|--tab --journal-dir --help|--list --printer --printer-command --time --no-journal --resume"
+  "tarnwick --tab --|--list --journal-dir|--tab --printer --printer-command --time --no-journal --resume"
   "tarnwick --journal-dir journals --|--list --resume|--no-journal --journal-dir"
   "tarnwick --no-journal --|--time|--journal-dir --list"
-  "tarnwick --resume --|--printer|--list"
+  "tarnwick --resume --|--printer|--list --tab"
 )
 # Every option that --help lists, long and short, completes after a `-`.
 help_options=$("$ROOT/usr/games/tarnwick" --help | grep -oE '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ,' | sort -u)

@@ -24,6 +24,8 @@ fail_on_record() {
   JOURNALS=$E2E_ROOT/journals-$((E2E_RUNS + 1))
   E2E_ALT_SCREEN=off start_program 80 24 --journal-dir "$JOURNALS" "$@"
   check "$what: title" wait_for "Tarnwick"
+  # A folder that was there at the start and goes before the record begins.
+  if [ -n "${GONE_AT_TITLE:-}" ]; then rm -rf "$GONE_AT_TITLE"; fi
   send_keys z y
   check "$what: set-up" wait_for "Name side 1"
   send_text "Northmen"
@@ -50,8 +52,9 @@ fail_on_record() {
     "$(expected_hint "$destination" "$JOURNALS")"
 }
 
-fail_on_record "missing directory" "Device Unavailable" 10 "$E2E_ROOT/no/such/dir/record.txt" \
-  --printer "$E2E_ROOT/no/such/dir/record.txt"
+mkdir -p "$E2E_ROOT/going/dir"
+GONE_AT_TITLE=$E2E_ROOT/going fail_on_record "folder gone after the start" "Device Unavailable" 10 \
+  "$E2E_ROOT/going/dir/record.txt" --printer "$E2E_ROOT/going/dir/record.txt"
 fail_on_record "no room" "Out of Paper" 10 /dev/full --printer /dev/full
 
 mkfifo "$E2E_ROOT/unread-fifo"

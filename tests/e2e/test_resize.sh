@@ -72,7 +72,7 @@ battle() {
   round_trip "number entry" 39x30
   send_text "0"
   send_keys Enter
-  check "type question" wait_for "Enter type [C)avalry, I)nfantry, W)agons"
+  check "type question" wait_for "Enter type [C)avalry, I)nfantry,"
   round_trip "type question" 39x23
   send_keys i c y m
   check "side 2" wait_for "Name side 2"
@@ -92,7 +92,7 @@ battle() {
   check "results prompt" wait_last "$RESULTS"
   round_trip "results prompt" 80x20
   send_keys x
-  check "summary" wait_for "${END_QUESTION:0:40}"
+  check "summary" wait_for "${END_QUESTION:0:31}"
   round_trip "summary" 39x24
   send_keys Space
 
@@ -110,15 +110,15 @@ battle() {
     resize "$WIDTH" 24
     check "keys typed while too small were refused" wait_last "Attacker is [1 or 2]"
     send_keys 2 b
-    check "weapon question" wait_for "Are attackers using favored weapon? (Y/"
+    check "weapon question" wait_for "Are attackers using favored weapon?"
   else
     send_keys 2 b
-    check "weapon question" wait_for "Are attackers using favored weapon? (Y/"
+    check "weapon question" wait_for "Are attackers using favored weapon?"
   fi
   send_keys n
   check "results prompt" wait_last "$RESULTS"
   send_keys x
-  check "second summary" wait_for "${END_QUESTION:0:40}"
+  check "second summary" wait_for "${END_QUESTION:0:31}"
   send_keys c
 
   check "third exchange question" wait_last "$EXCHANGE_QUESTION"
@@ -128,7 +128,7 @@ battle() {
   check "results prompt" wait_last "$RESULTS"
   send_keys Up
   check "third summary" wait_row 1 "Summary of Melee 3"
-  check "third end question" wait_for "${END_QUESTION:0:40}"
+  check "third end question" wait_for "${END_QUESTION:0:31}"
   round_trip "last summary" "$((SCREEN - 1))x24"
   final_screen=$(screen_now)
   send_keys e

@@ -177,4 +177,25 @@ for how in stopped finished; do
   fully_restored "slow command ($how)"
 done
 
+# ------------------------- Ctrl-C at that wait, with stderr on the terminal
+# The terminal echoes "^C" where the caret stood: what the program says next
+# starts a line of its own.
+E2E_STDERR=screen start_program 80 24 --no-journal --time 12:34:56 \
+  --printer-command "cat >/dev/null; exec sleep 600"
+check "echoed Ctrl-C: title" wait_for "Tarnwick"
+send_keys z y
+check "echoed Ctrl-C: name prompt" wait_row 4 "$NAME1"
+set_up 100 80
+send_keys d 1 u y
+check "echoed Ctrl-C: results prompt" wait_last "Strike any key for results..."
+send_keys x
+check "echoed Ctrl-C: end question" wait_row 15 "$END_QUESTION"
+send_keys e
+check "echoed Ctrl-C: says what it waits for" wait_for "tarnwick: Ctrl-C stops waiting"
+send_keys C-c
+expect_eq "echoed Ctrl-C: exit status" "$(wait_exit)" 130
+expect_eq "echoed Ctrl-C: the lines after the notice" \
+  "$(screen_text | sed -n '/^tarnwick: Ctrl-C stops waiting$/,$p' | sed '/^$/d')" \
+  "tarnwick: Ctrl-C stops waiting"$'\n'"^C"$'\n'"tarnwick: stopped waiting for the record command"
+
 finish

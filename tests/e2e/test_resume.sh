@@ -13,6 +13,7 @@
 # and the journal's folder, modes and ends.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/reliability_lib.sh"
+. "$(dirname "$0")/paper_lib.sh"
 . "$(dirname "$0")/battle_lib.sh"
 
 E2E_ALT_SCREEN=off # the last screen stays readable after the program ends
@@ -71,12 +72,10 @@ faulted() { screen_text | grep -q " at address "; }
 
 # A line entry's row: the prompt padded to 26 columns, "->? " and the text.
 entry_row() { printf '%-26s->? %s' "$1" "${2:-}" | sed 's/ *$//'; }
-q() { printf '%q' "$1"; }
 
 # Files, sizes, modes and times under the given folders, to show that
 # nothing was changed.
 listing() { find "$@" -printf '%p %s %m %T@\n' 2>/dev/null | sort; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_record() { tail -n 1 "$1" | cut -d' ' -f1; }
 last_delivered() { grep -h '^delivered ' "$1" | tail -n 1 | cut -d' ' -f2; }
 
@@ -352,7 +351,10 @@ check "$CTX: the record byte for byte as the reference" cmp "$WINDOW_RECORD" "$R
 # A FIFO whose buffer is filled up to CAP bytes short of full: the program
 # writes CAP bytes, in the middle of the line of exchange 2, and then waits
 # for the printer to take more. Killed while it waits, and resumed with a
-# new destination, which must get exactly the rest.
+# new destination: whether the byte it was writing went nothing proves, so
+# the new one withdraws that line's part and prints the line whole. Left to
+# time out instead, the fault proves it did not, and the new one gets
+# exactly the rest.
 PIPE_BUFFER=65536
 FIFO=$E2E_ROOT/printer.fifo
 mkfifo "$FIFO"
@@ -393,8 +395,11 @@ arrive "b1 x4 kind"
 kill_and_resume "$CTX, then killed after exchange 3" --journal-dir "$J"
 play "b1 x4 kind"
 expect_eq "$CTX: ended by E" "$(wait_exit)" 0
-check "$CTX: the FIFO's bytes and the new file's make the record" \
-  cmp <(cat "$E2E_ROOT/fifo-paper.txt" "$REST") "$REFERENCE"
+check "$CTX: the new file ends the line and withdraws it" \
+  test "$(head -n 2 "$REST" | tr -d '\r')" == "$(printf '\nWithdrawn: [ 2]')"
+check "$CTX: the FIFO's bytes and the new file's read as the record" \
+  cmp <(cat "$E2E_ROOT/fifo-paper.txt" "$REST" >"$E2E_ROOT/fifo-all.txt" && paper_as_read "$E2E_ROOT/fifo-all.txt") \
+  <(tr -d '\r' <"$REFERENCE")
 
 # The same, left to time out: "Device Timeout", then a record command as
 # the new destination.
@@ -463,7 +468,8 @@ check "$CTX: the command's bytes and the new file's make the record" cmp <(cat "
 # what the failed command never took must reach the new one, once. Each
 # case: the message, the failed command, what it printed (a file, or "-"
 # for nothing), and the new destination's option.
-# "Device Unavailable": the command cannot be run, so it took nothing.
+# "Device Unavailable": the command cannot be run, so it took nothing (its
+# first word is the shell's exec, which the check at start lets through).
 # "Device Fault": the command reads 100 bytes, 31 into the first exchange's
 # line, one at a time, and stops; its shell lingers a moment, so the rest of
 # the line waits in the pipe, unread, when the next line finds the pipe
@@ -471,7 +477,7 @@ check "$CTX: the command's bytes and the new file's make the record" cmp <(cat "
 # it prints, as head -c does, has only itself to blame.)
 PART=$E2E_ROOT/part-before-fault.txt
 NEW=$E2E_ROOT/after-fault.txt
-for case in "Device Unavailable|no-such-tarnwick-printer-$$|-|--printer-command|cat >> $(q "$NEW")" \
+for case in "Device Unavailable|exec no-such-tarnwick-printer-$$|-|--printer-command|cat >> $(q "$NEW")" \
   "Device Fault|dd bs=1 count=100 status=none of=$(q "$PART"); sleep 0.3|$PART|--printer|$NEW"; do
   IFS='|' read -r message command printed option target <<<"$case"
   CTX="$message from the command"

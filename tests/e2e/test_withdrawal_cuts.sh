@@ -10,13 +10,12 @@
 # stays, and the withdrawal is made on a line of its own instead.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/battle_lib.sh"
+. "$(dirname "$0")/paper_lib.sh"
 
 E2E_ALT_SCREEN=off
 TIME=10:20:30.40
 CTRL_Z=$'\x1a'
 BURST="x${CTRL_Z}${CTRL_Z}${CTRL_Z}${CTRL_Z}1uyx"
-q() { printf '%q' "$1"; }
-journals_in() { find "$1" -maxdepth 1 -name '*.journal' 2>/dev/null | sort; }
 last_key_is() { [ "$(grep -h '^key ' "$1" | tail -n 1 | cut -d' ' -f2)" == "$(printf '%s' "$2" | od -An -tx1 | tr -d ' ')" ]; }
 
 # Title, a record, the two sides, and the first exchange up to its results.
@@ -27,28 +26,6 @@ set_up_to_results() {
   check "$CTX: exchange question" wait_last "$Q_EXCHANGE"
   send_text d2uy
   check "$CTX: results prompt" wait_last "$RESULTS"
-}
-
-# Paper as it reads with its withdrawal lines applied: each takes away as
-# many lines before it as it names.
-withdrawals_applied() {
-  awk '/^Withdrawn: / { n = split(substr($0, 12), names, ", "); kept -= n; next } { line[++kept] = $0 }
-       END { for (i = 1; i <= kept; i++) print line[i] }' "$1"
-}
-
-# Whether paper FILE, its withdrawals applied, reads as REFERENCE, but
-# perhaps for one character more: the one the program was cut off between
-# writing and journaling, printed again or left over where the record goes
-# otherwise now. Taking a character away can never hide one lost.
-same_but_one_at_the_cut() {
-  local file=$1 reference=$2 size i
-  cmp -s <(withdrawals_applied "$file") "$reference" && return 0
-  size=$(wc -c <"$file")
-  for ((i = 0; i < size; i++)); do
-    { head -c "$i" "$file"; tail -c +$((i + 2)) "$file"; } >"$file.once"
-    cmp -s <(withdrawals_applied "$file.once") "$reference" && return 0
-  done
-  return 1
 }
 
 # The references: the burst played through, to a command and to a file.
@@ -71,7 +48,8 @@ FILE_REF=$E2E_ROOT/file-reference.txt
 cp "$RUN_DIR/ref.txt" "$FILE_REF"
 check "$CTX: the file holds the heading and the line that stands" test "$(grep -c '' "$FILE_REF")" -eq 2
 check "$CTX: no withdrawal line in a file" test "$(grep -c Withdrawn "$FILE_REF")" -eq 0
-check "$CTX: the paper, its withdrawal applied, reads as the file" cmp <(withdrawals_applied "$PAPER_REF") "$FILE_REF"
+check "$CTX: the paper, its withdrawal applied, reads as the file" \
+  cmp <(paper_as_read "$PAPER_REF") <(tr -d '\r' <"$FILE_REF")
 
 # ------------------------------- the burst journaled, the program behind it
 OLD_LINE=$(sed -n 2p "$PAPER_REF" | tr -d '\r')
@@ -125,11 +103,12 @@ for dest in command file; do
     if [ "$dest" == file ] && [ "$after" == same ]; then
       check "$CTX: the file holds the record of the answers that stand" cmp "$PAPER" "$FILE_REF"
     elif [ "$dest" == file ]; then
-      # The old file, as the battle left it, is cut back; the new one takes the rest.
-      check "$CTX: the old file and the new hold the record that stands" cmp "$ALL" "$FILE_REF"
+      # The old file, as the battle left it, gives up the record; the new one takes all of it.
+      check "$CTX: the old file holds nothing of the battle" test ! -s "$PAPER"
+      check "$CTX: the new file holds the record that stands" cmp "$NEW" "$FILE_REF"
     else
       check "$CTX: the paper, its withdrawals applied, holds the record that stands" \
-        same_but_one_at_the_cut "$ALL" "$FILE_REF"
+        cmp <(paper_as_read "$ALL") <(tr -d '\r' <"$FILE_REF")
     fi
     [ "$after" == new ] && check "$CTX: the new destination got the rest" test -s "$NEW"
   done

@@ -5,8 +5,8 @@
 // (to the same destination or a new one) with the keys the journal lacks.
 // A record file must then hold the record of the answers that stand, and
 // nothing else is ever removed; paper, its withdrawal lines applied, must
-// read the same but for the one character at the cut (written, not yet
-// journaled: printed twice, or left over where the record goes otherwise).
+// read the same, whether or not the byte written at the cut and not yet
+// journaled went out.
 //
 // The input: a byte of flags (bit 0: a file, else paper; bit 1: a new
 // destination at the resume; bit 2: a note between the runs), two bytes
@@ -163,13 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::optional<std::string> applied = testing::applyWithdrawals(paper);
-  if (applied != expected && out > 0) {
-    // The character written but not yet journaled at the cut: printed
-    // again, or left on paper where the record goes otherwise now.
-    std::string once = paper;
-    once.erase(out - 1, 1);
-    applied = testing::applyWithdrawals(once);
-  }
   if (applied != expected) failed("the paper, its withdrawals applied, is not the standing record", paper, expected);
   return 0;
 }

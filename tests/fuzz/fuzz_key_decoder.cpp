@@ -44,7 +44,8 @@ bool wellFormed(const std::string& key) {
 
 // Each chunk: a gap byte (milliseconds since the last chunk), a length byte,
 // then up to that many bytes of input. The corpus has the caret-shape
-// answer whole, split across reads, cut short and among typed keys.
+// answer whole, split across reads, cut short and among typed keys, and the
+// device attributes that follow it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sequences sequences;
   tarnwick::KeyDecoder decoder(sequences);
@@ -60,9 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     while (decoder.hasReply()) {
       tarnwick::TerminalReply reply = decoder.takeReply();
-      // Esc P, the body, and Esc \ when whole.
-      if (reply.bytes != reply.body.size() + (reply.whole ? 4 : 2) || reply.arrival > now) std::abort();
-      if (reply.whole && reply.body.find('\x1b') != std::string::npos) std::abort();
+      if (reply.arrival > now) std::abort();
+      if (reply.kind == tarnwick::TerminalReply::Kind::Attributes) {
+        // Esc [ and the body, ? up to c, always whole.
+        if (!reply.whole || reply.bytes != reply.body.size() + 2 || reply.body.size() < 3 ||
+            reply.body.front() != '?' || reply.body.back() != 'c' ||
+            reply.body.find_first_not_of("0123456789;", 1) != reply.body.size() - 1)
+          std::abort();
+      } else {
+        // Esc P, the body, and Esc \ when whole.
+        if (reply.bytes != reply.body.size() + (reply.whole ? 4 : 2)) std::abort();
+        if (reply.whole && reply.body.find('\x1b') != std::string::npos) std::abort();
+      }
       taken += reply.bytes;
     }
   };

@@ -29,7 +29,7 @@
 #include "replay/journaled_terminal.h"
 #include "replay/undoable_terminal.h"
 #include "battle/battle_driver.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/undoable_battle.h"
 #include "support/random_battle.h"
 #include "support/test_battle.h"
@@ -74,7 +74,7 @@ class CheckingBackend : public tarnwick::testing::FakeBackend {
     everWanted_ = everWanted_ || s.printRecord;
     if (!everWanted_ && !printed_.empty()) std::abort();
     if (s.attackKind != 0) {  // both sides are set up
-      if (!unitCodeComplete(s.side(1).unitCode) || !unitCodeComplete(s.side(2).unitCode)) std::abort();
+      if (!unitCodeComplete(s.side(1).unitCode.text()) || !unitCodeComplete(s.side(2).unitCode.text())) std::abort();
     }
     if (s.exchangeCount > 0) {
       if (s.closeExchange == s.distantExchange) std::abort();
@@ -98,9 +98,9 @@ struct Outcome {
 };
 
 // Figures at no cost: what is looked at here is what the view leaves alone.
-class QuickArithmetic : public tarnwick::ViewArithmetic {
+class QuickArithmetic : public tarnwick::OutlookArithmetic {
  public:
-  class Runs : public tarnwick::HeadingRuns {
+  class Runs : public tarnwick::OutlookRuns {
    public:
     bool step(int) override { return ++steps_ >= 3; }
     bool done() const override { return steps_ >= 3; }
@@ -120,7 +120,7 @@ class QuickArithmetic : public tarnwick::ViewArithmetic {
     for (int s = 1; s <= 2; ++s) law.sides[s].points.push_back({0.0f, start.side(s).strength, 1.0});
     return law;
   }
-  std::unique_ptr<tarnwick::HeadingRuns> heading(const tarnwick::ContinuationInputs&) override {
+  std::unique_ptr<tarnwick::OutlookRuns> heading(const tarnwick::ContinuationInputs&) override {
     return std::make_unique<Runs>();
   }
   tarnwick::BattleLuck luck(const std::vector<tarnwick::FoughtExchange>& fought) override {
@@ -173,8 +173,8 @@ Outcome playUndoable(const std::vector<std::string>& keys, int width, bool file,
   UndoableTerminal undoable(terminal, &record);
   UndoableBattle battle(undoable, journaledClock, record, width);
   QuickArithmetic arithmetic;
-  OutlookView view(battle.console(), arithmetic);
-  battle.setAside(&view);
+  OutlookSession view(battle.console(), arithmetic);
+  battle.setOutlook(&view);
   backend.watch(battle.state());
   bool ended = playToEnd([&] { battle.play(); });
   standing = undoable.standingKeys();

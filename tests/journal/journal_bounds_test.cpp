@@ -160,38 +160,41 @@ TEST_F(JournalFolderTest, AJournalOfMoreKeysThanAnyBattleIsRefused) {
 }
 
 // A paste of megabytes into a name entry journals a key for each byte: the
-// reader takes a journal of more than four million keys, and the writer
-// writes none beyond what the reader takes.
+// writer writes none beyond what the reader takes. Shown at a low limit,
+// which the reader and the writer are given alike; the reader's refusal at
+// the real one is shown above.
 TEST_F(JournalFolderTest, TheWriterStopsWhereTheReaderDoes) {
+  constexpr size_t kLimit = 1000;
   const std::string path = this->path("20240101-000000-1-1.journal");
   {
     // With the printer record, one fewer records than are kept.
     const std::string key = encodeLine("key 61");
     std::string bytes = kHead;
-    bytes.reserve(kHead.size() + kMaxKeptRecords * key.size());
-    for (size_t i = 0; i + 2 < kMaxKeptRecords; ++i) bytes += key;
+    for (size_t i = 0; i + 2 < kLimit; ++i) bytes += key;
     writeBytes(path, bytes);
   }
   std::unique_ptr<JournalWriter> writer;
   {
-    auto read = readJournal(path, kVersion);
-    ASSERT_TRUE(std::holds_alternative<JournalContents>(read)) << describe(read);
-    ASSERT_GT(std::get<JournalContents>(read).keys.size(), 4'200'000u);
-    writer = JournalWriter::reopen(std::get<JournalContents>(read));
+    FileDescriptor held;
+    auto read = takeJournal(path, kVersion, held, kLimit);
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read.result)) << describe(read.result);
+    ASSERT_EQ(std::get<JournalContents>(read.result).keys.size(), kLimit - 2);
+    writer = JournalWriter::reopen(std::get<JournalContents>(read.result), std::move(held), kLimit);
   }
   writer->key("b");  // the last record a journal keeps
   ASSERT_FALSE(writer->failed()) << writer->failure();
   {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY));
-    JournalReading full = parseJournalFile(fd.get(), path, kVersion);
+    JournalReading full = parseJournalFile(fd.get(), path, kVersion, kLimit);
     const auto* c = std::get_if<JournalContents>(&full.result);
     ASSERT_NE(c, nullptr) << describe(full.result);
-    EXPECT_EQ(c->keys.size() + c->destinations.size(), kMaxKeptRecords);
+    EXPECT_EQ(c->keys.size() + c->destinations.size(), kLimit);
     EXPECT_EQ(c->keys.back(), "b");
   }
   writer->key("c");
   EXPECT_TRUE(writer->failed());
-  EXPECT_NE(writer->failure().find("it holds as many keys as a journal may"), std::string::npos) << writer->failure();
+  EXPECT_NE(writer->failure().find("it holds as many keys as a journal may (1000)"), std::string::npos)
+      << writer->failure();
   EXPECT_FALSE(fs::exists(path)) << "a journal that stops short would resume an earlier point: it goes";
 }
 

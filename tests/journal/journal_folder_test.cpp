@@ -30,7 +30,7 @@ struct FolderCase {
   std::optional<std::string> option;
   const char* stateHome;  // nullptr: unset
   const char* home;
-  std::string expected;
+  std::optional<std::string> expected;  // nullopt: no folder
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"StateHomeEmpty", std::nullopt, "", "/h", "/h/.local/state/tarnwick"},
                       FolderCase{"StateHomeRelative", std::nullopt, "x/state", "/h", "/h/.local/state/tarnwick"},
                       FolderCase{"StateHomeUnset", std::nullopt, nullptr, "/h/", "/h/.local/state/tarnwick"},
-                      FolderCase{"HomeRelative", std::nullopt, "x", "h", ""},
-                      FolderCase{"HomeEmpty", std::nullopt, nullptr, "", ""},
-                      FolderCase{"NeitherSet", std::nullopt, nullptr, nullptr, ""}));
+                      FolderCase{"HomeRelative", std::nullopt, "x", "h", std::nullopt},
+                      FolderCase{"HomeEmpty", std::nullopt, nullptr, "", std::nullopt},
+                      FolderCase{"NeitherSet", std::nullopt, nullptr, nullptr, std::nullopt}));
 
 // ---- findJournalToResume and pruning
 

@@ -5,7 +5,11 @@
 #   its part and throwing the exception on (its block ends in `throw;`);
 # - std::exception caught only in program/main.cpp;
 # - no assert: a broken precondition throws;
-# - every type thrown, and every ControlTransfer, named in the policy.
+# - every type thrown or caught, and every ControlTransfer, named in the
+#   policy;
+# - every file that catches an exception by name, that returns an errno, or
+#   whose comments give "" as meaning none, named in the policy (by its
+#   path under src/), where it says what that file does.
 #   check_failure_policy.sh ROOT      (ROOT holds src/system/fault.h)
 set -uo pipefail
 root=${1:?usage: check_failure_policy.sh ROOT}
@@ -62,5 +66,22 @@ for file in "${sources[@]}"; do
     grep -qE "(^|[^_[:alnum:]])${type}([^_[:alnum:]]|$)" <<<"$policy_text" ||
       fail "$rel: $type is thrown, but the failure policy in src/system/fault.h does not name it"
   done
+  for type in $(grep -oE 'catch *\( *(const +)?[A-Za-z_][A-Za-z_:]*' <<<"$code" | sed -E 's/catch *\( *(const +)?//' | sort -u); do
+    grep -qE "(^|[^_[:alnum:]])${type}([^_[:alnum:]]|$)" <<<"$policy_text" ||
+      fail "$rel: $type is caught, but the failure policy in src/system/fault.h does not name it"
+  done
+
+  # The places the policy names by their path under src/.
+  where=${rel#src/}
+  named() { grep -qF "$where" <<<"$policy_text"; }
+  if grep -qE 'catch *\( *(const +)?[A-Za-z_]' <<<"$code" && ! named; then
+    fail "$rel: catches an exception, but the failure policy in src/system/fault.h does not name $where"
+  fi
+  if grep -qE '(return +|\? *|: *)errno *[;:]' <<<"$code" && ! named; then
+    fail "$rel: returns an errno, but the failure policy in src/system/fault.h does not name $where"
+  fi
+  if grep -E '//' "$file" | grep -qE '"" *(when|for|if|at once)|or ""' && ! named; then
+    fail "$rel: gives \"\" as none, but the failure policy in src/system/fault.h does not name $where (it says std::optional)"
+  fi
 done
 exit $status

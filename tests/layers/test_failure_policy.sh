@@ -11,14 +11,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 if ! out=$(bash "$check" "$here/../.." 2>&1); then echo "FAIL: the source tree breaks its failure policy: $out"; status=1; fi
 
-# tree NAME FILE CODE: a tree whose policy names Fault, Rebuild and
-# std::invalid_argument, with a main that has its last resort, and CODE in
-# src/FILE.
+# tree NAME FILE CODE: a tree whose policy names Fault, Rebuild,
+# std::invalid_argument and the files x/good.cpp and program/main.cpp, with a
+# main that has its last resort, and CODE in src/FILE.
 tree() {
   local dir=$scratch/$1
   mkdir -p "$dir/src/system" "$dir/src/program" "$dir/src/$(dirname "$2")"
-  printf '%s\n' '// Exceptions: `Fault`; control transfers: `Rebuild`; preconditions' \
-    '// throw std::invalid_argument.' '#pragma once' >"$dir/src/system/fault.h"
+  printf '%s\n' '// Exceptions: `Fault`, caught in x/good.cpp; control transfers: `Rebuild`;' \
+    '// preconditions throw std::invalid_argument; 0 or an errno from x/good.cpp;' \
+    '// main (program/main.cpp) catches std::exception.' '#pragma once' >"$dir/src/system/fault.h"
   printf '%s\n' 'int main() {' '  try {' '    run();' '  } catch (const std::exception& e) {' '    return 70;' \
     '  } catch (...) {' '    return 70;' '  }' '}' >"$dir/src/program/main.cpp"
   printf '%s\n' "$3" >>"$dir/src/$2"
@@ -37,6 +38,8 @@ good='void f() {
   if (bad) throw std::invalid_argument("no");
   throw Fault(kind);
 }
+// A name is never "", so an empty one is no name.
+int closeIt(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 struct Rebuild : ControlTransfer {};'
 if ! out=$(bash "$check" "$(tree good x/good.cpp "$good")" 2>&1); then
   echo "FAIL: a tree that keeps the policy failed the check: $out"; status=1
@@ -55,6 +58,10 @@ std-exception|x/c.cpp|void f() {\n  try { g(); } catch (const std::exception& e)
 assert|x/d.cpp|#include <cassert>\nvoid f(int s) { assert(s > 0); }|x/d.cpp: uses assert
 unnamed-type|x/e.cpp|void f() { throw Surprise{}; }|Surprise is thrown, but the failure policy
 unnamed-transfer|x/f.h|struct Jump : ControlTransfer {};|Jump is thrown, but the failure policy
+unnamed-caught|x/good.cpp|void f() {\n  try { g(); } catch (const Surprise&) {\n  }\n}|Surprise is caught, but the failure policy
+catch-elsewhere|x/g.cpp|void f() {\n  try { g(); } catch (const Fault&) {\n  }\n}|x/g.cpp: catches an exception, but the failure policy in src/system/fault.h does not name x/g.cpp
+errno-elsewhere|x/h.cpp|int f(int fd) {\n  if (::close(fd) != 0) return errno;\n  return 0;\n}|x/h.cpp: returns an errno, but the failure policy
+empty-for-none|x/i.h|// The folder, or "" when there is none.\nstd::string folder();|x/i.h: gives "" as none, but the failure policy
 CASES
 [ $status -eq 0 ] && echo "PASS: failure policy"
 exit $status

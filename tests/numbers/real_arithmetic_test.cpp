@@ -5,8 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace tarnwick {
 namespace {
@@ -89,6 +91,41 @@ TEST(CheckedReal, TheBitTestIsTheRangeOfTheProgramsReals) {
     const float v = std::bit_cast<float>(static_cast<uint32_t>(bits));
     ASSERT_TRUE(same(v)) << std::hexfloat << v;
   }
+}
+
+// A division by zero is its own fault, whatever the dividend (0 / 0 too,
+// which the hardware makes a NaN, an Overflow for checkedReal), and shows
+// as the manual gives it, at the address of the division in the program;
+// a divisor only near zero gives an Overflow where the quotient is too big.
+TEST(Divide, ByZeroIsADivisionByZeroAtTheDivisionsAddress) {
+  const SourceLocation here = SourceLocation::current();
+  auto faultOf = [&](float a, float b) -> std::optional<Fault> {
+    try {
+      divide(a, b, here);
+    } catch (const Fault& f) {
+      return f;
+    }
+    return std::nullopt;
+  };
+  // The address of any fault raised at `here`: a tag of the file, then the line.
+  const std::string address = Fault(FaultKind::Overflow, here).line().substr(std::string("Overflow").size());
+  char line[8];
+  std::snprintf(line, sizeof line, ":%04X", static_cast<unsigned>(here.line()));
+  ASSERT_TRUE(address.starts_with(" at address ") && address.ends_with(line) && address.size() == 21) << address;
+
+  const float least = std::numeric_limits<float>::min();
+  for (float a : {1.0f, -1.0f, 0.0f, least, std::nextafter(kRealLimit, 0.0f)})
+    for (float b : {0.0f, -0.0f}) {
+      SCOPED_TRACE(testing::Message() << a << " / " << b);
+      const std::optional<Fault> f = faultOf(a, b);
+      ASSERT_TRUE(f.has_value());
+      EXPECT_EQ(f->kind(), FaultKind::DivisionByZero);
+      EXPECT_STREQ(f->what(), "Division by zero");
+      EXPECT_EQ(f->line(), "Division by zero" + address);
+    }
+  EXPECT_EQ(faultOf(10.0f, least).value().kind(), FaultKind::Overflow);
+  EXPECT_FALSE(faultOf(1.0f, least).has_value());
+  EXPECT_FALSE(faultOf(0.0f, least).has_value());
 }
 
 // addWhole leaves out add's check: for any value in range and any whole

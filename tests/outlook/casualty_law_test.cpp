@@ -26,7 +26,7 @@ ExchangeWork sides(float strength1, const char* code1, float strength2, const ch
   s.side(1).unitCode = code1;
   s.side(2).strength = strength2;
   s.side(2).unitCode = code2;
-  return workOf(s);
+  return s;
 }
 
 ExchangeAnswers distant(int attacker, Range range, YesNo weapon) {
@@ -227,6 +227,13 @@ TEST(ExactLaw, FaultsAreOutcomes) {
   EXPECT_NEAR(shots.sides[2].faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.faultProbability, expected, 1e-5);
   EXPECT_NEAR(shots.sides[2].total(), 1 - expected, 1e-5);
+  // The shooters' own losses are certain, but on the same footing: their
+  // chart adds up to the exchanges without a fault too.
+  EXPECT_NEAR(shots.sides[1].total(), 1 - expected, 1e-5);
+  EXPECT_EQ(shots.sides[1].faultProbability, shots.faultProbability);
+  double bars = 0;
+  for (const LawBar& bar : shots.sides[1].bars(20)) bars += bar.probability;
+  EXPECT_NEAR(bars, 1 - expected, 1e-5);
 }
 
 // A law too wide to list answers from its cumulative; it must tell what
@@ -304,6 +311,22 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"FiftyThousandShootAtWagons", 50000, "WONU", 70000, "WCSP", distant(2, Range::Beyond, YesNo::Yes),
                  kListedValues}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Forces too large to count man by man (1E36 a side): the moments are taken
+// in steps of many men, and still lie where the percentiles put them.
+TEST(ExactLaw, AHugeLawsMomentsLieAmongItsPercentiles) {
+  const CasualtyLaw law = exactNextExchange(sides(1e36f, "ICSM", 1e36f, "CCNU"),
+                                            distant(1, Range::Effective, YesNo::Yes));
+  const SideLaw& target = law.sides[2];
+  ASSERT_FALSE(target.listed());
+  EXPECT_GT(target.mean, target.casualtiesAt[0]);
+  EXPECT_LT(target.mean, target.casualtiesAt[2]);
+  EXPECT_NEAR(target.mean / target.casualtiesAt[1], 1, 0.01);
+  // The draw is uniform and the losses near linear in it: the spread of a
+  // uniform law over the 5th to 95th percentile's ninth tenths.
+  const double width = (target.casualtiesAt[2] - target.casualtiesAt[0]) / 0.9;
+  EXPECT_NEAR(std::sqrt(target.variance) / (width / std::sqrt(12.0)), 1, 0.02);
+}
 
 }  // namespace
 }  // namespace tarnwick

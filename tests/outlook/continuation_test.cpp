@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <tuple>
 
@@ -19,7 +20,7 @@ ExchangeWork sides(float strength1, const char* code1, float strength2, const ch
   s.side(1).unitCode = code1;
   s.side(2).strength = strength2;
   s.side(2).unitCode = code2;
-  return workOf(s);
+  return s;
 }
 
 ExchangeAnswers distantFrom(int attacker) {
@@ -136,7 +137,30 @@ TEST(Continuation, MeleesAgreeWithTheExactForwardLaw) {
   }
 }
 
-bool operator==(const Estimate& a, const Estimate& b) { return a.value == b.value && a.error == b.error; }
+bool operator==(const Estimate& a, const Estimate& b) {
+  return a.value == b.value && a.error == b.error && a.low == b.low && a.high == b.high;
+}
+
+std::size_t threadsNow() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+void expectSameFigures(const ContinuationFigures& a, const ContinuationFigures& b) {
+  EXPECT_EQ(a.runsDone, b.runsDone);
+  EXPECT_TRUE(a.faultChance == b.faultChance);
+  for (int s = 1; s <= 2; ++s) {
+    // To the bit: the sums are taken in the same order.
+    EXPECT_TRUE(a.sides[s].fallChance == b.sides[s].fallChance) << s;
+    EXPECT_TRUE(a.sides[s].remaining == b.sides[s].remaining) << s;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(a.sides[s].fallAt[i].at, b.sides[s].fallAt[i].at);
+      EXPECT_EQ(a.sides[s].fallAt[i].low, b.sides[s].fallAt[i].low);
+      EXPECT_EQ(a.sides[s].fallAt[i].high, b.sides[s].fallAt[i].high);
+    }
+  }
+}
 
 // Run r gets the same draws however the runs are split into steps, and
 // the figures come from the inputs alone.
@@ -153,22 +177,61 @@ TEST(Continuation, TheSameInputsGiveTheSameFigures) {
   int calls = 0;
   while (!steps.step(777)) ++calls;
   EXPECT_EQ(calls, 12);
-  const ContinuationFigures a = whole.figures(), b = steps.figures();
-  for (int s = 1; s <= 2; ++s) {
-    EXPECT_TRUE(a.sides[s].fallChance == b.sides[s].fallChance);
-    EXPECT_TRUE(a.sides[s].remaining == b.sides[s].remaining);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(a.sides[s].fallAt[i].at, b.sides[s].fallAt[i].at);
-      EXPECT_EQ(a.sides[s].fallAt[i].low, b.sides[s].fallAt[i].low);
-      EXPECT_EQ(a.sides[s].fallAt[i].high, b.sides[s].fallAt[i].high);
-    }
-  }
+  const ContinuationFigures a = whole.figures();
+  expectSameFigures(a, steps.figures());
   // Something did happen, and other inputs draw otherwise.
   EXPECT_GT(a.sides[1].fallChance.value + a.sides[2].fallChance.value, 0);
   in.runs = 10001;
   Continuation other(in);
   other.step(in.runs);
   EXPECT_NE(other.figures().sides[2].remaining.value, a.sides[2].remaining.value);
+}
+
+// Blocks of runs on threads of their own, combined in the blocks' order:
+// the figures of 1, 2 or 15 threads are those of one run after another.
+TEST(Continuation, TheSameFiguresOnAnyNumberOfThreads) {
+  ContinuationInputs in;
+  in.start = sides(3000, "CCSM", 5000, "ICSU");
+  in.next = closeWith(SideAnswer::Both);
+  in.later = distantFrom(2);
+  in.ahead = 12;
+  in.stop = StopRule::Below50;
+  in.runs = 20 * Continuation::kBlockRuns + 77;
+  Continuation alone(in);
+  alone.step(in.runs);
+  ASSERT_TRUE(alone.done());
+  EXPECT_GT(alone.figures().sides[1].fallChance.value, 0);
+  for (int threads : {1, 2, 15}) {
+    SCOPED_TRACE(threads);
+    Continuation shared(in);
+    shared.step(100);  // a block begun here is finished here
+    shared.runOn(threads);
+    while (!shared.waitForBlocks(1)) {
+      const ContinuationFigures so = shared.figures();
+      if (so.runsDone < in.runs) {
+        EXPECT_EQ(so.runsDone % Continuation::kBlockRuns, 0) << "whole blocks from the first";
+      }
+    }
+    expectSameFigures(shared.figures(), alone.figures());
+  }
+}
+
+// Destroyed while its threads run, it stops them and waits for them.
+TEST(Continuation, NoThreadOutlivesIt) {
+  ContinuationInputs in;
+  in.start = sides(3000000, "ICSM", 2500000, "CCNU");
+  in.next = in.later = closeWith(SideAnswer::Neither);
+  in.ahead = 99;
+  in.runs = 1000000;
+  const std::size_t before = threadsNow();
+  {
+    Continuation c(in);
+    c.runOn(6);
+    c.waitForBlocks(1);
+    EXPECT_EQ(threadsNow(), before + 6);
+    EXPECT_FALSE(c.done());
+  }
+  EXPECT_EQ(threadsNow(), before);
 }
 
 // The percentiles of the exchange of falling come from the counts: a

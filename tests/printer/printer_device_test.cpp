@@ -415,6 +415,32 @@ TEST_F(PrinterDeviceTest, ASignalToEndStopsEveryWaitOfTheDestinationAtOnce) {
   EXPECT_EQ(faultOnClose(lingering), std::nullopt);
 }
 
+// A device destroyed while a signal to end is noted (a path out of the
+// program that did not close it first) must not throw from its destructor:
+// that would end the program in std::terminate, terminal and journal as
+// they were.
+TEST_F(PrinterDeviceTest, ADestinationDestroyedAfterASignalToEndReturnsWithoutThrowing) {
+  fs::path go = path("go");
+  {
+    SignalCatcher catcher(SignalCatcher::Share::Ends);
+    {
+      // It takes the file away when it sees it, so that the test knows it has gone.
+      CommandPrinterDevice lingering(
+          "cat >/dev/null; until [ -e " + go.string() + " ]; do sleep 0.01; done; rm " + go.string(), 30);
+      int told = 0;
+      lingering.onLongClose(0, [&] { ++told; });
+      EXPECT_EQ(faultOf(lingering), std::nullopt);
+      ASSERT_EQ(kill(getpid(), SIGTERM), 0);
+      while (endingSignal() == 0) std::this_thread::yield();
+      // The destructor's wait for the command ends at once, and is not told.
+      EXPECT_EQ(told, 0);
+    }
+    EXPECT_EQ(endingSignal(), SIGTERM) << "the signal stays noted for whoever ends the program";
+  }
+  std::ofstream(go.string()).put('x');  // the command, in a session of its own, ends
+  while (fs::exists(go)) std::this_thread::yield();
+}
+
 TEST_F(PrinterDeviceTest, TheEndOfACommandIsAwaitedWithoutSpinningAndALongWaitIsToldOnce) {
   CommandPrinterDevice slow("cat >/dev/null; sleep 0.5");
   int told = 0;

@@ -4,10 +4,9 @@
 // journal line and at every write to the record's destination, resumed
 // (to the same destination or a new one) and played on to the end. A
 // record file must then hold the record of the answers that stand; paper,
-// with its withdrawal lines applied, must read the same, but for the one
-// character at the cut printed twice (or left over where the record now
-// goes otherwise), never a character lost; and nothing the battle did not
-// write (a note appended to the file between the runs) may go.
+// with its withdrawal lines applied, must read the same whether or not the
+// byte sent at the cut and not yet noted went out; and nothing the battle
+// did not write (a note appended to the file between the runs) may go.
 //
 // A cut is made after the fact: the uncut run notes the journal's size at
 // every write to the destination, so that any point of it can be set up
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +105,7 @@ struct Scenario {
   bool file;
   bool newDestination;  // the resume names another destination
   bool note;            // someone appends a note to the file between the runs
+  bool newIsFile;       // the new destination is a file, whatever the old one is
 };
 
 class DeliveryCuts : public ::testing::TestWithParam<Scenario> {
@@ -123,7 +124,7 @@ const std::string kNote = "NOTE\r\n";
 TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
   const Scenario& s = GetParam();
   const JournalOptions options{80, std::nullopt, false, "the record"};
-  size_t cuts = 0, withdrawnAfterACut = 0;
+  size_t cuts = 0, withdrawnAfterACut = 0, inFlightTheSame = 0, inFlightOtherwise = 0;
   for (unsigned seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE("stream " + std::to_string(seed));
     const std::vector<Keys> bursts = randomBursts(seed, 60);
@@ -146,6 +147,7 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
     struct Point {
       size_t journalBytes;
       std::string destination;
+      bool byteInFlight = false;  // the last byte written, its note not yet
     };
     std::vector<Point> points;
     size_t write = 0;
@@ -153,11 +155,12 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
       const size_t lineEnd = end + 1;
       // The writes made before this line was written.
       for (; write < traced->writes.size() && traced->writes[write].journalSize < lineEnd; ++write) {
-        points.push_back({traced->writes[write].journalSize, traced->writes[write].after});
+        points.push_back({traced->writes[write].journalSize, traced->writes[write].after, true});
       }
       points.push_back({lineEnd, write > 0 ? traced->writes[write - 1].after : ""});
     }
-    for (; write < traced->writes.size(); ++write) points.push_back({journal.size(), traced->writes[write].after});
+    for (; write < traced->writes.size(); ++write)
+      points.push_back({journal.size(), traced->writes[write].after, true});
 
     for (const Point& p : points) {
       const std::string cutPath = folder_ + "/cut.journal";
@@ -176,7 +179,7 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
       std::string held = p.destination;
       if (s.note) held += kNote;
       TracedDevice old(s.file, held);
-      TracedDevice fresh(s.file, "");
+      TracedDevice fresh(s.file || s.newIsFile, "");
       std::vector<Keys> rest = {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())};
       Outcome resumed;
       {
@@ -198,17 +201,23 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
         ASSERT_EQ(paper, expected) << "a record file holds the record of the answers that stand";
         continue;
       }
-      if (paper.find("Withdrawn: ") != std::string::npos) ++withdrawnAfterACut;
-      std::optional<std::string> applied = applyWithdrawals(paper);
-      if (applied != expected && !p.destination.empty()) {
-        // The one character written but not yet journaled at the cut:
-        // printed again, or left on paper where the record goes otherwise
-        // now. Taking it away can never hide a character lost.
-        std::string once = paper;
-        once.erase(p.destination.size() - 1, 1);
-        applied = applyWithdrawals(once);
+      if (s.file && s.newDestination && !s.note) {
+        // The old file, as the battle left it, gives up the whole record.
+        ASSERT_EQ(old.bytes, "") << "the old file keeps nothing of the battle";
+        ASSERT_EQ(fresh.bytes, expected) << "the new file holds the record of the answers that stand";
+        continue;
       }
-      ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold:\n" << paper;
+      if (paper.find("Withdrawn: ") != std::string::npos) ++withdrawnAfterACut;
+      // A byte on paper that the journal does not prove: the one a cut came
+      // between sending and noting. Printed again as it was, or otherwise
+      // now, it must read the same as not printed.
+      if (!s.file && p.byteInFlight) {
+        ++(expected.compare(0, p.destination.size(), p.destination) == 0 ? inFlightTheSame : inFlightOtherwise);
+      }
+      std::optional<std::string> applied = applyWithdrawals(paper);
+      ASSERT_TRUE(applied.has_value()) << "a withdrawal line names what the paper does not hold, or characters "
+                                          "overprint:\n"
+                                       << paper;
       ASSERT_EQ(*applied, expected)
           << "the paper as printed:\n"
           << paper << "\nthe journal's end:\n"
@@ -216,17 +225,99 @@ TEST_P(DeliveryCuts, EveryCutResumesToTheRecordOfTheAnswersThatStand) {
     }
   }
   EXPECT_GT(cuts, 100u);
-  if (!(s.file && !s.newDestination && !s.note)) {
+  if (!s.file || s.note) {
     EXPECT_GT(withdrawnAfterACut, 0u);
+  }
+  if (!s.file) {
+    EXPECT_GT(inFlightTheSame, 20u) << "cuts with a byte out that the resumed record prints the same";
+    EXPECT_GT(inFlightOtherwise, 5u) << "cuts with a byte out where the resumed record goes otherwise";
   }
 }
 
+// A battle lost at its second exchange, typed ahead in one burst with that
+// exchange taken back and answered otherwise: the defeat line goes out,
+// and is withdrawn with the exchange before it.
+const Keys kLostThenTakenBack = {" ", "y", "H", "i",   "l",   "l",   "\r",  "9", "0", "\r", "i", "o",
+                                 "n", "u", "V", "a",   "l",   "e",   "\r",  "4", "0", "\r", "c", "c",
+                                 "y", "m", "d", "1",   "u",   "y",   "x",   "x", "d", "1",  "u", "y",
+                                 "x", " ", " ", kUndo, kUndo, kUndo, kUndo, "n", "x", "e"};
+
+std::string wordsOf(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+TEST(DefeatLineCuts, EveryPartOfTheDefeatLineThatWentOutIsWithdrawnByItsWords) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  char pattern[] = "/tmp/tarnwick-defeat-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::string journal;
+  std::vector<TracedDevice::Write> writes;
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder, "test", options);
+    const std::string path = writer->path();
+    TracedDevice traced(false, "", path);
+    play(traced, writer.get(), nullptr, {kLostThenTakenBack}, 0);
+    writer.reset();
+    journal = fileBytes(path);
+    writes = traced.writes;
+    std::filesystem::remove(path);
+  }
+  const std::string defeat = "Side 2 is defeated.\r\n";
+  const std::string uncut = writes.back().after;
+  const size_t at = uncut.find(defeat);
+  ASSERT_NE(at, std::string::npos) << uncut;
+  ASSERT_NE(uncut.find("Withdrawn: [ 2], Side 2 is defeated.", at), std::string::npos) << uncut;
+
+  struct Cut {
+    size_t out;  // of the defeat line's characters on paper
+    bool noted;  // the journal notes the last of them, or the cut came before
+  };
+  std::vector<Cut> table;
+  for (size_t out = 1; out <= 20; ++out) table.insert(table.end(), {{out, false}, {out, true}});
+  for (const Cut& cut : table) {
+    SCOPED_TRACE(std::to_string(cut.out) + " characters out, " + (cut.noted ? "noted" : "the last not noted"));
+    auto write = std::find_if(writes.begin(), writes.end(),
+                              [&](const TracedDevice::Write& w) { return w.after.size() == at + cut.out; });
+    ASSERT_NE(write, writes.end());
+    const size_t journalBytes = cut.noted ? journal.find('\n', write->journalSize) + 1 : write->journalSize;
+    const std::string cutPath = folder + "/cut.journal";
+    { std::ofstream(cutPath, std::ios::binary | std::ios::trunc) << journal.substr(0, journalBytes); }
+    ::chmod(cutPath.c_str(), 0600);
+    auto read = readJournal(cutPath, "test");
+    ASSERT_TRUE(std::holds_alternative<JournalContents>(read));
+    JournalContents contents = std::get<JournalContents>(read);
+    TracedDevice paper(false, write->after);
+    Outcome resumed;
+    {
+      std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(contents);
+      const Keys& keys = kLostThenTakenBack;
+      resumed = play(paper, writer.get(), &contents,
+                     {Keys(keys.begin() + static_cast<std::ptrdiff_t>(contents.keys.size()), keys.end())},
+                     contents.times.size());
+    }
+    std::filesystem::remove(cutPath);
+    // Named by as much of the line as may be out: one character more than
+    // the journal notes.
+    const size_t mayBeOut = cut.noted ? cut.out + 1 : cut.out;
+    const std::string withdrawal = "\r\nWithdrawn: [ 2], " + wordsOf(std::string_view(defeat).substr(0, mayBeOut)) +
+                                   "\r\n";
+    EXPECT_EQ(paper.bytes.substr(at, cut.out + withdrawal.size()), defeat.substr(0, cut.out) + withdrawal)
+        << paper.bytes;
+    EXPECT_EQ(testing::applyWithdrawals(paper.bytes), recordOf(resumed.standing)) << paper.bytes;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Destinations, DeliveryCuts,
-                         ::testing::Values(Scenario{"File", true, false, false}, Scenario{"Paper", false, false, false},
-                                           Scenario{"FileThenANewFile", true, true, false},
-                                           Scenario{"PaperThenNewPaper", false, true, false},
-                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true},
-                                           Scenario{"FileWithANoteThenANewFile", true, true, true}),
+                         ::testing::Values(Scenario{"File", true, false, false, false},
+                                           Scenario{"Paper", false, false, false, false},
+                                           Scenario{"FileThenANewFile", true, true, false, false},
+                                           Scenario{"PaperThenNewPaper", false, true, false, false},
+                                           Scenario{"PaperThenANewFile", false, true, false, true},
+                                           Scenario{"FileWithANoteBetweenTheRuns", true, false, true, false},
+                                           Scenario{"FileWithANoteThenANewFile", true, true, true, false}),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 }  // namespace

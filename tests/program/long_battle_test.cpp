@@ -159,13 +159,13 @@ TEST(LongBattle, HundredThousandExchangesKeepEveryCountAndStrengthAndNoMemory) {
     wrong.expect(n, "subMeleeCount", s.subMeleeCount, close ? 1.0f : 0.0f);
     wrong.expect(n, "closeExchange", s.closeExchange, close);
     wrong.expect(n, "side 1 strength", s.side(1).strength, 1.0f);
-    wrong.expect(n, "side 2 strength before", s.side(2).logStrength, static_cast<float>(kSide2Size - n + 1));
-    wrong.expect(n, "side 2 casualties", s.side(2).logCasualties, close ? 0.0f : 1.0f);
+    wrong.expect(n, "side 2 strength before", s.record(2).logStrength, static_cast<float>(kSide2Size - n + 1));
+    wrong.expect(n, "side 2 casualties", s.record(2).logCasualties, close ? 0.0f : 1.0f);
     wrong.expect(n, "side 2 strength", s.side(2).strength, static_cast<float>(kSide2Size - n));
-    wrong.expect(n, "side 1 casualties", s.side(1).logCasualties, 0.0f);
+    wrong.expect(n, "side 1 casualties", s.record(1).logCasualties, 0.0f);
     wrong.expect(n, "summary heading", t.console.screen().rowText(1), "Summary of Melee " + std::to_string(n));
     wrong.expect(n, "strength row", t.console.screen().rowText(7),
-                 summaryRow("Strength: 1", "Strength: " + whole(s.side(2).logStrength)));
+                 summaryRow("Strength: 1", "Strength: " + whole(s.record(2).logStrength)));
     wrong.expect(n, "remaining row", t.console.screen().rowText(10),
                  summaryRow("Remaining: 1", "Remaining: " + whole(s.side(2).strength)));
 
@@ -191,8 +191,8 @@ TEST(LongBattle, HundredThousandExchangesKeepEveryCountAndStrengthAndNoMemory) {
   EXPECT_EQ(t.printer.column(), 0);
 
   // The state holds what one battle needs, whatever its length.
-  EXPECT_EQ(t.state.side(1).sideName, "North");
-  EXPECT_EQ(t.state.side(2).sideName, "South");
+  EXPECT_EQ(t.state.record(1).sideName, "North");
+  EXPECT_EQ(t.state.record(2).sideName, "South");
   EXPECT_EQ(t.state.side(1).unitCode, "ICSP");
   EXPECT_EQ(t.state.side(2).unitCode, "WCSU");
   EXPECT_EQ(t.state.lastKey, "e");
@@ -245,13 +245,14 @@ TEST(LongBattle, LongRunsOfSubMeleesCountEachOne) {
     wrong.expect(n, "exchangeCount", s.exchangeCount, static_cast<float>(n));
     wrong.expect(n, "subMeleeCount", s.subMeleeCount, static_cast<float>(expectedSubMelee));
     for (int side = 1; side <= 2; ++side) {
-      const SideRecord& r = s.side(side);
+      const SideRecord& r = s.record(side);
+      const float strength = s.side(side).strength;
       wrong.expect(n, side == 1 ? "side 1 strength before" : "side 2 strength before", r.logStrength, remaining[side]);
-      wrong.expect(n, side == 1 ? "side 1 strength after" : "side 2 strength after", r.strength, r.logRemaining);
-      if (!(r.strength > 0 && r.strength <= r.logStrength && r.strength == std::floor(r.strength)))
-        wrong.add(n, "side " + std::to_string(side) + " strength " + std::to_string(r.strength) +
+      wrong.expect(n, side == 1 ? "side 1 strength after" : "side 2 strength after", strength, r.logRemaining);
+      if (!(strength > 0 && strength <= r.logStrength && strength == std::floor(strength)))
+        wrong.add(n, "side " + std::to_string(side) + " strength " + std::to_string(strength) +
                          " is not a whole number between 0 and " + std::to_string(r.logStrength));
-      remaining[side] = r.strength;
+      remaining[side] = strength;
     }
     if (n == 2 * (kRun + 1)) {
       t.backend.type("e");

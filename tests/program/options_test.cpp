@@ -94,8 +94,8 @@ TEST_P(OptionsInfoTest, HelpAndVersion) {
   ParsedCommandLine r = parse(GetParam().args);
   ASSERT_EQ(r.action, GetParam().action) << r.text;
   if (r.action == Action::Help) {
-    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume", "--journal-dir DIR",
-                               "--no-journal", "--list", "--help", "--version"})
+    for (const char* option : {"--printer PATH", "--printer-command CMD", "--time", "--resume[=FILE]", "--resume FILE",
+                               "--journal-dir DIR", "--no-journal", "--list", "--tab", "--help", "--version"})
       EXPECT_NE(r.text.find(option), std::string::npos) << option;
   } else {
     EXPECT_EQ(r.text.rfind(std::string("tarnwick ") + kVersion + "\n", 0), 0u) << r.text;
@@ -148,11 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--time", "12:00:00", "--list"}, "'--list' and '--time'"},
                       UsageCase{{"--list", "--printer", "a"}, "'--list' and '--printer'"},
                       UsageCase{{"--list", "--printer-command", "lpr"}, "'--list' and '--printer-command'"},
-                      UsageCase{{"--list", "x"}, "'x'"}));
+                      UsageCase{{"--list", "x"}, "'x'"}, UsageCase{{"--tab"}, "'--tab' goes only with '--list'"},
+                      UsageCase{{"--resume", "--tab"}, "'--tab' goes only with '--list'"},
+                      UsageCase{{"--t=12:00:00"}, "ambiguous"}));
 
 struct ListCase {
   std::vector<std::string> args;
   std::optional<std::string> journalDir;
+  bool tabs = false;
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { printArgs(c.args, os); }
@@ -163,13 +166,16 @@ TEST_P(OptionsListTest, ListsTheNamedFolder) {
   ParsedCommandLine r = parse(GetParam().args);
   ASSERT_EQ(r.action, Action::List) << r.text;
   EXPECT_EQ(r.options.journalDir, GetParam().journalDir);
+  EXPECT_EQ(r.tabs, GetParam().tabs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsListTest,
                          ::testing::Values(ListCase{{"--list"}, std::nullopt},
                                            ListCase{{"--list", "--journal-dir", "/tmp/j"}, "/tmp/j"},
                                            ListCase{{"--journal-dir=/tmp/j", "--list"}, "/tmp/j"},
-                                           ListCase{{"--li"}, std::nullopt}));
+                                           ListCase{{"--li"}, std::nullopt},
+                                           ListCase{{"--list", "--tab"}, std::nullopt, true},
+                                           ListCase{{"--ta", "--journal-dir", "/tmp/j", "--list"}, "/tmp/j", true}));
 
 struct JournalCase {
   std::vector<std::string> args;

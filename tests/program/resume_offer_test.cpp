@@ -26,6 +26,8 @@
 #include "program/journal_set_up.h"
 #include "program/printer_fault_hint.h"
 #include "program/resume_offer.h"
+#include "program/unfinished_battle.h"
+#include "journal/journal_summary.h"
 #include "support/fake_terminal.h"
 #include "terminal/command_keys.h"
 #include "terminal/keys.h"
@@ -189,7 +191,7 @@ TEST(ResumeOfferTest, TheScreenNamesTheBattleAndFitsFortyColumns) {
                       "Exchanges  3",
                       "Record to  ...ds/battle-of-the-ford.txt",
                       "",
-                      "2 more unfinished: tarnwick --list",
+                      "2 more to offer: tarnwick --list",
                       "",
                       "Y  resume it where it stopped",
                       "N  set it aside, begin a new battle",
@@ -212,6 +214,68 @@ TEST(ResumeOfferTest, InEightyColumnsNothingIsCutAndNoCountWhenAlone) {
   EXPECT_EQ(terminal.rows[8], "");
   EXPECT_EQ(terminal.rows[9], "Y  resume it where it stopped");
   EXPECT_EQ(terminal.rows.back(), "Resume it? (Y/N)");
+}
+
+// --list for a person: a block a battle, its lines labelled as on the offer
+// screen, none wider than 40 columns but for a long path or name, and what
+// the offer counts said of each; for a script, the fields on one line.
+TEST(ListedBattleTest, ABlockForAPersonALineForAScript) {
+  UnfinishedBattle b = offerOf("Scouts", "/home/referee/r.txt", 0).battle;
+  b.journal.lastWrite = 0;
+  b.journal.own = true;
+  const std::string lastKey = dateAndTime(0);
+  EXPECT_EQ(listedBlock(b),
+            "/state/20261224-204107-4711-1.journal\n"
+            "  Began      2026-12-24 20:41:07\n"
+            "  Last key   " +
+                lastKey +
+                "\n"
+                "  Side 1     Scouts\n"
+                "  Side 2     (not named yet)\n"
+                "  Exchanges  3\n"
+                "  Record to  /home/referee/r.txt\n"
+                "  Offered    yes\n");
+  EXPECT_EQ(listedLine(b), "/state/20261224-204107-4711-1.journal\tbegan 2026-12-24 20:41:07\tlast key " + lastKey +
+                               "\tScouts v. (not named yet)\t3 exchanges\trecord to /home/referee/r.txt\n");
+
+  struct Case {
+    const char* what;
+    bool setAside, inUse, own;
+    const char* offered;
+    const char* lineEnd;
+  };
+  for (const Case& c : {Case{"set aside", true, false, true, "no, set aside", "\tset aside\n"},
+                        Case{"in use", false, true, true, "no, in use", "\tin use\n"},
+                        Case{"another's", false, false, false, "no, not yours alone", "\tnot yours alone\n"}}) {
+    SCOPED_TRACE(c.what);
+    UnfinishedBattle other = b;
+    other.journal.setAside = c.setAside;
+    other.journal.inUse = c.inUse;
+    other.journal.own = c.own;
+    EXPECT_TRUE(
+        listedBlock(other).ends_with("  Record to  /home/referee/r.txt\n  Offered    " + std::string(c.offered) + "\n"))
+        << listedBlock(other);
+    EXPECT_TRUE(listedLine(other).ends_with(c.lineEnd)) << listedLine(other);
+  }
+
+  UnfinishedBattle damaged = b;
+  damaged.journal.state = JournalSummary::State::Damaged;
+  damaged.journal.problem = "damaged at line 3 (no CRC)";
+  damaged.journal.contents.reset();
+  EXPECT_TRUE(listedBlock(damaged).ends_with("  Last key   " + lastKey +
+                                             "\n  Problem    damaged at line 3 (no CRC)\n  Offered    no\n"))
+      << listedBlock(damaged);
+  UnfinishedBattle longName = b;
+  longName.so.sideNames[0] = "The Companions of the Silver Oak and Friends";
+  EXPECT_NE(listedBlock(longName).find("  Side 1     The Companions of the\n"
+                                       "             Silver Oak and Friends\n  Side 2"),
+            std::string::npos)
+      << listedBlock(longName);
+  for (const UnfinishedBattle& shown : {b, damaged, longName}) {
+    std::string block = listedBlock(shown);
+    for (size_t at = 0, end; (end = block.find('\n', at)) != std::string::npos; at = end + 1)
+      EXPECT_LE(end - at, 40u) << block.substr(at, end - at);
+  }
 }
 
 TEST(ResumeOfferTest, TheRecordRowSaysWhatIsTrue) {
@@ -301,8 +365,16 @@ TEST_F(OfferFolderTest, TheOfferHoldsTheJournalItOffersAndCountsTheOthers) {
   ASSERT_TRUE(setAside(aside, fs::file_size(aside)));
   const std::string middle = journal(" nMiddle", 150);
   const std::string newest = journal(" nNew\r", 100);
+  // --list says which it counts, before the offer holds one of them.
+  int listed = 0, listedOffered = 0;
+  ASSERT_TRUE(forEachUnfinishedJournal(dir_.string(), kVersion, [&](JournalSummary& j) {
+    ++listed;
+    if (listedBlock(describeBattle(std::move(j))).ends_with("  Offered    yes\n")) ++listedOffered;
+  }));
+  EXPECT_EQ(listed, 4);
   std::optional<ResumeOffer> offer = findResumeOffer(dir_.string());
   ASSERT_TRUE(offer.has_value());
+  EXPECT_EQ(offer->others, listedOffered - 1) << "the offer's count and --list's disagree";
   EXPECT_FALSE(offer->inUse);
   EXPECT_EQ(offer->battle.journal.path, newest);
   EXPECT_EQ(offer->battle.so.sideNames[0], "New");

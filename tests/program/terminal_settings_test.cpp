@@ -1,6 +1,8 @@
 // The program on a pseudo-terminal that plays the terminal: the caret's
 // shape and xterm's Alt mode are taken over at the start and given back as
-// they were on every way out, and while the program is stopped.
+// they were on every way out, and while the program is stopped; and the
+// terminal's answer to the program's request is never left in its input
+// for the shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,8 +29,13 @@ extern char** environ;
 namespace {
 
 constexpr const char* kShapeRequest = "\x1bP$q q\x1b\\";
+// Asked right after it; every terminal answers it, here as a VT100 does.
+constexpr const char* kAttributesRequest = "\x1b[c";
+constexpr const char* kAttributes = "\x1b[?1;2c";
 // A blinking bar: a shape the program never sets itself.
 constexpr const char* kBlinkingBar = "\x1bP1$r5 q\x1b\\";
+// What a terminal that knows the shape request answers to the two.
+const std::string kAnswers = std::string(kBlinkingBar) + kAttributes;
 
 // The program in a process group of its own in the foreground of its
 // pseudo-terminal, as a job-control shell runs it, so that SIGTSTP stops it.
@@ -52,6 +59,9 @@ class ProgramOnPty {
     ws.ws_col = 80;
     ioctl(master_, TIOCSWINSZ, &ws);
     std::string slave = ptsname(master_);
+    // Held open, so that what is left in the terminal's input outlives the
+    // program, as it does for the shell after it.
+    slave_ = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 
     // Everything the children need is made before the fork.
     std::vector<std::string> words = {bin};
@@ -113,6 +123,7 @@ class ProgramOnPty {
       waitpid(parent_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
   }
 
   void send(const std::string& bytes) {
@@ -165,6 +176,45 @@ class ProgramOnPty {
     return tcgetattr(master_, &t) == 0 && (t.c_lflag & (ICANON | ECHO)) == 0;
   }
 
+  // Until the terminal is out of raw mode; false when it stays in it.
+  bool waitGivenBack() {
+    if (!started()) return false;
+    for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
+      if (!raw()) return true;
+      readOutput(10);
+    }
+    return false;
+  }
+
+  // Until `path` exists; false when it does not come.
+  bool waitForFile(const std::string& path) {
+    if (!started()) return false;
+    for (auto end = deadline(); std::chrono::steady_clock::now() < end;) {
+      if (std::filesystem::exists(path)) return true;
+      readOutput(10);
+    }
+    return false;
+  }
+
+  // What the program left in the terminal's input, as the next program
+  // reading it (the shell) would find it; call once it has ended.
+  std::string pendingInput() {
+    termios t{};
+    if (slave_ < 0 || tcgetattr(slave_, &t) != 0) {
+      ADD_FAILURE() << "no terminal to read";
+      return "";
+    }
+    // A line begun is readable too, not only whole lines.
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &t);
+    std::string pending;
+    char buf[256];
+    for (ssize_t n; (n = read(slave_, buf, sizeof buf)) > 0;) pending.append(buf, static_cast<size_t>(n));
+    return pending;
+  }
+
   void sendSignal(int signo) {
     ASSERT_TRUE(started());  // never kill(-1, ...)
     ASSERT_EQ(kill(program_, signo), 0);
@@ -190,6 +240,7 @@ class ProgramOnPty {
   }
 
   int master_ = -1;
+  int slave_ = -1;
   pid_t parent_ = -1;
   pid_t program_ = -1;
   int status_ = -1;
@@ -257,7 +308,7 @@ const WayOut kWaysOut[] = {
 };
 
 // Runs the program to the way out; `answer` is the terminal's answer to
-// the shape request ("" for a terminal that never answers).
+// the requests ("" for a terminal that never answers).
 void runToTheEnd(ProgramOnPty& program, const WayOut& way, const std::string& answer) {
   ASSERT_TRUE(program.waitForOutput(kShapeRequest)) << "the caret's shape was not asked for";
   program.send(answer + way.keys);
@@ -266,13 +317,14 @@ void runToTheEnd(ProgramOnPty& program, const WayOut& way, const std::string& an
     program.sendSignal(way.signo);
   }
   EXPECT_EQ(program.waitExit(), way.status);
+  EXPECT_EQ(program.pendingInput(), "") << "left for the shell";
 }
 
 class WaysOut : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(WaysOut, GiveBackTheShapeTheTerminalAnswered) {
   ProgramOnPty program("xterm-256color", kArgs);
-  runToTheEnd(program, GetParam(), kBlinkingBar);
+  runToTheEnd(program, GetParam(), kAnswers);
   EXPECT_EQ(lastCaretShape(program.output()), "5");
   EXPECT_EQ(blinkChangeAfterLast(program.output(), "5"), "") << "the bar would not blink";
   EXPECT_EQ(altModeSteps(program.output()), "shr");
@@ -288,6 +340,14 @@ TEST_P(WaysOut, GiveTheResetToATerminalThatNeverAnswers) {
   EXPECT_EQ(altModeSteps(program.output()), "shr");
 }
 
+// tmux: the shape request unknown to it, the attributes answered.
+TEST_P(WaysOut, GiveTheResetToATerminalThatAnswersOnlyItsAttributes) {
+  ProgramOnPty program("xterm-256color", kArgs);
+  runToTheEnd(program, GetParam(), kAttributes);
+  EXPECT_EQ(lastCaretShape(program.output()), "2") << "Se of xterm-256color";
+  EXPECT_EQ(altModeSteps(program.output()), "shr");
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, WaysOut, ::testing::ValuesIn(kWaysOut));
 
 TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
@@ -297,7 +357,7 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
   std::filesystem::remove_all(journals);
   ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--time", "12:34:56"});
   ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-  program.send(std::string("xnNo") + kBlinkingBar + "rth");
+  program.send(std::string("xnNo") + kBlinkingBar + "r" + kAttributes + "th");
   // Its Esc would have erased the entry, its letters been typed.
   EXPECT_TRUE(program.waitForOutput("North"));
   program.send("\r");
@@ -314,6 +374,63 @@ TEST(TerminalSettings, AnAnswerAmongTypedKeysIsNoKeyOnTheScreenOrInTheJournal) {
   }
   EXPECT_EQ(keys, "78 6e 4e 6f 72 74 68 0d 03 ") << "x n N o r t h Enter Ctrl-C";
   std::filesystem::remove_all(journals);
+}
+
+TEST(TerminalSettings, AResumeThatEndsAtOnceLeavesNoAnswerBehind) {
+  // A battle fought to its end whose record command is stopped at the wait
+  // (Ctrl-C), then resumed: the replay ends it again without reading a key,
+  // and the command now finishes at once.
+  std::string folder = ::testing::TempDir() + "tarnwick-answer-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string journals = folder + "/journals", done = folder + "/done";
+  // It has read the record to its end once the program waits for it.
+  const std::string closed = folder + "/closed";
+  const std::string command = "cat > " + folder + "/record.txt; : > " + closed + "; test -e " + done + " || sleep 60";
+  {
+    ProgramOnPty program("xterm-256color",
+                         {"--journal-dir", journals, "--time", "12:34:56", "--printer-command", command});
+    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
+    program.send(kAnswers + "xyNorth\r100\rccymSouth\r120\ricymd2uy e");
+    ASSERT_TRUE(program.waitForOutput("\x1b[?1036r")) << "the battle did not end";
+    ASSERT_TRUE(program.waitGivenBack());
+    ASSERT_TRUE(program.waitForFile(closed)) << "the program does not wait for the record command";
+    program.send("\x03");  // the terminal's own Ctrl-C now: SIGINT
+    EXPECT_EQ(program.waitExit(), 130);
+    EXPECT_EQ(program.pendingInput(), "");
+  }
+  std::ofstream(done).put('\n');
+  {
+    ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
+    ASSERT_TRUE(program.waitForOutput(kAttributesRequest));
+    program.send(kAnswers);
+    EXPECT_EQ(program.waitExit(), 0);
+    EXPECT_EQ(program.pendingInput(), "") << "left for the shell";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(TerminalSettings, AResumeRefusedForItsDestinationAsksTheTerminalNothing) {
+  std::string folder = ::testing::TempDir() + "tarnwick-refused-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder + "/records");
+  const std::string journals = folder + "/journals";
+  {
+    ProgramOnPty program("xterm-256color",
+                         {"--journal-dir", journals, "--time", "12:34:56", "--printer", folder + "/records/r.txt"});
+    ASSERT_TRUE(program.waitForOutput(kShapeRequest));
+    program.send(kAnswers + "xyNorth\r100\rccymSouth\r");
+    ASSERT_TRUE(program.waitForOutput("Enter size of force"));
+    program.sendSignal(SIGTERM);
+    EXPECT_EQ(program.waitExit(), 143);
+  }
+  std::filesystem::remove_all(folder + "/records");
+  ProgramOnPty program("xterm-256color", {"--journal-dir", journals, "--resume"});
+  EXPECT_EQ(program.waitExit(), 2);
+  EXPECT_EQ(program.output().find(kShapeRequest), std::string::npos) << "asked, with no one to read the answer";
+  EXPECT_EQ(program.output().find(kAttributesRequest), std::string::npos);
+  EXPECT_EQ(program.pendingInput(), "");
+  std::filesystem::remove_all(folder);
 }
 
 struct TermCase {
@@ -336,13 +453,15 @@ TEST(TerminalSettings, AltModeOnlyForXtermAndShapeRequestOnlyWithCursorStyles) {
       EXPECT_EQ(program.output().find("1036"), std::string::npos);
     }
     EXPECT_EQ(program.output().find(kShapeRequest) != std::string::npos, c.askShape);
+    EXPECT_EQ(program.output().find(std::string(kShapeRequest) + kAttributesRequest) != std::string::npos, c.askShape)
+        << "the attributes are asked right after the shape, and only then";
   }
 }
 
 TEST(TerminalSettings, StoppedTheTerminalIsGivenBackAndTakenAgainWhenContinued) {
   ProgramOnPty program("xterm-256color", kArgs);
   ASSERT_TRUE(program.waitForOutput(kShapeRequest));
-  program.send(kBlinkingBar + kToNameEntry);
+  program.send(kAnswers + kToNameEntry);
   ASSERT_TRUE(program.waitForOutput("\x1b[4 q"));
   ASSERT_TRUE(program.waitForOutput("Nor"));
   ASSERT_TRUE(program.raw());

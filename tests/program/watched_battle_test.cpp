@@ -19,7 +19,7 @@
 
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/watched_battle.h"
 #include "support/program_run.h"
 #include "support/random_battle.h"
@@ -44,9 +44,9 @@ const std::string kEsc(1, keys::kEscape);
 // The program as main puts it together, the outlook open on Ctrl-O.
 testing::ProgramOutcome playProgram(testing::ProgramRun& run, JournalWriter* writer = nullptr,
                                     const JournalContents* resumed = nullptr) {
-  OutlookArithmetic arithmetic;
-  std::optional<OutlookView> view;
-  return run.play(writer, resumed, [&](Console& console) -> QuestionAside* {
+  ComputedArithmetic arithmetic;
+  std::optional<OutlookSession> view;
+  return run.play(writer, resumed, [&](Console& console) -> Outlook* {
     view.emplace(console, arithmetic);
     return &*view;
   });

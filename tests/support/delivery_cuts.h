@@ -148,68 +148,102 @@ inline std::string recordOf(const Keys& keys) {
   return device.bytes;
 }
 
-inline std::vector<std::string> linesOf(const std::string& text) {
+inline std::string wordsOf(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(' ') + 1 - first);
+}
+
+// A line's name as a withdrawal gives it: the battle's, or for a part of a
+// line that has none yet, its words.
+inline std::string nameInAWithdrawal(const std::string& line) {
+  std::string name = recordLineName(line);
+  return name.empty() ? wordsOf(line) : name;
+}
+
+// Paper as a reader sees it, a line at a time: a carriage return within a
+// line prints what follows over what is there, which reads only where each
+// column takes one character (or a blank and a character). nullopt when
+// two characters were printed over each other.
+inline std::optional<std::vector<std::string>> linesOnPaper(const std::string& paper) {
   std::vector<std::string> lines;
   size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find("\r\n", from);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(from));
-      break;
+  while (from < paper.size()) {
+    size_t end = paper.find('\n', from);
+    std::string raw = paper.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    from = end == std::string::npos ? paper.size() : end + 1;
+    std::string line;
+    size_t column = 0;
+    for (char c : raw) {
+      if (c == '\r') {
+        column = 0;
+        continue;
+      }
+      if (column == line.size()) {
+        line.push_back(c);
+      } else if (line[column] == ' ') {
+        line[column] = c;
+      } else if (c != ' ' && c != line[column]) {
+        return std::nullopt;
+      }
+      ++column;
     }
-    lines.push_back(text.substr(from, end - from));
-    from = end + 2;
+    lines.push_back(line);
   }
   return lines;
 }
 
 // Paper as it reads with its withdrawal lines applied: each takes away the
-// lines it names, which must be the last ones before it. nullopt when a
-// withdrawal line names what is not there.
+// lines it names, which must be the last ones before it. The last of them
+// may be a part of a line, named by as much of it as a cut may have let
+// out: the paper may lack that last character, and a part of one character
+// may be missing altogether. An empty line is where a cut fell between two
+// lines (the record has none) and is passed over. nullopt when a
+// withdrawal line names what is not there, or characters overprint.
 inline std::optional<std::string> applyWithdrawals(const std::string& paper) {
   const std::string kWithdrawn = "Withdrawn: ";
+  std::optional<std::vector<std::string>> lines = linesOnPaper(paper);
+  if (!lines) return std::nullopt;
   std::vector<std::string> kept;
-  for (const std::string& line : linesOf(paper)) {
+  for (const std::string& line : *lines) {
+    if (line.empty()) continue;
     if (line.rfind(kWithdrawn, 0) != 0) {
       kept.push_back(line);
       continue;
     }
     std::string names = line.substr(kWithdrawn.size());
-    size_t count = 0;
     if (names.rfind("the last ", 0) == 0) {
-      count = std::stoul(names.substr(9));
-    } else {
-      for (size_t from = 0;; ++count) {
-        size_t comma = names.find(", ", from);
-        if (comma == std::string::npos) {
-          ++count;
-          break;
-        }
-        from = comma + 2;
+      size_t count = std::stoul(names.substr(9));
+      if (count > kept.size()) return std::nullopt;
+      kept.resize(kept.size() - count);
+      continue;
+    }
+    std::vector<std::string> given;
+    for (size_t from = 0;;) {
+      size_t comma = names.find(", ", from);
+      given.push_back(names.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 2;
+    }
+    for (size_t i = given.size(); i-- > 0;) {
+      const std::string& g = given[i];
+      const bool last = i + 1 == given.size();
+      const std::string line = kept.empty() ? std::string() : kept.back();
+      std::string shorter = g.substr(0, g.size() - 1);
+      while (!shorter.empty() && shorter.back() == ' ') shorter.pop_back();
+      const bool named = recordLineName(line) == g || nameInAWithdrawal(line) == g;
+      const bool lacksItsLast = last && wordsOf(line) == shorter;
+      if (!kept.empty() && (named || (last && wordsOf(line) == g) || lacksItsLast)) {
+        kept.pop_back();
+      } else if (!(last && g.size() == 1)) {
+        return std::nullopt;
       }
     }
-    if (count > kept.size()) return std::nullopt;
-    // Each name as the line reads, or a line cut short that the cut left a
-    // character longer than the journal knew.
-    if (names.rfind("the last ", 0) != 0) {
-      size_t from = 0;
-      for (size_t i = kept.size() - count; i < kept.size(); ++i) {
-        size_t comma = names.find(", ", from);
-        std::string given = names.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        std::string name = recordLineName(kept[i]);
-        if (name != given && !(name.size() == given.size() + 1 && name.compare(0, given.size(), given) == 0))
-          return std::nullopt;
-        from = comma == std::string::npos ? names.size() : comma + 2;
-      }
-    }
-    kept.resize(kept.size() - count);
   }
   std::string out;
   for (const std::string& line : kept) out += line + "\r\n";
   // The last line as printed, ended or not.
-  if (!paper.empty() && paper.size() >= 2 && paper.substr(paper.size() - 2) != "\r\n" && !out.empty()) {
-    out.resize(out.size() - 2);
-  }
+  if (!paper.empty() && paper.back() != '\n' && !out.empty()) out.resize(out.size() - 2);
   return out;
 }
 

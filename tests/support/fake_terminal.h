@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,15 +43,12 @@ class FakeBackend : public TerminalBackend {
 
   // A scripted key counts as decoded when the program takes it.
   std::string pollKey() override {
-    if (keys.empty()) return "";
-    std::string k = keys.front();
-    keys.pop_front();
-    logKey(k);
-    return k;
+    if (quietPoll && quietPoll()) return "";
+    return takeKey();
   }
   std::string waitKey() override {
     if (keys.empty()) throw KeysExhausted{};
-    return pollKey();
+    return takeKey();
   }
   void show(const Screen& screen, Caret caret) override {
     ++shows;
@@ -67,6 +65,9 @@ class FakeBackend : public TerminalBackend {
   bool heard() const override { return audible; }
 
   std::deque<std::string> keys;
+  // Asked at each poll when set: true finds no key there yet (as while keys
+  // are still to come), or it may throw, as a terminal closed meanwhile.
+  std::function<bool()> quietPoll;
   std::vector<double> bellTimes;
   bool audible = true;  // false: as in a replay, nothing is heard
   int pauses = 0;       // counted, not listed: a long battle pauses without end
@@ -76,6 +77,14 @@ class FakeBackend : public TerminalBackend {
   int caretRow = 0, caretColumn = 0;
 
  private:
+  std::string takeKey() {
+    if (keys.empty()) return "";
+    std::string k = keys.front();
+    keys.pop_front();
+    logKey(k);
+    return k;
+  }
+
   Clock* clock_;
 };
 

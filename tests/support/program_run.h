@@ -82,7 +82,7 @@ class NotingPrinterDevice : public BufferPrinterDevice {
 
 struct ProgramRun {
   // The view Ctrl-O opens, made on the battle's console; none when empty.
-  using AsideFor = std::function<QuestionAside*(Console&)>;
+  using OutlookFor = std::function<Outlook*(Console&)>;
 
   explicit ProgramRun(Keys keys, bool cuttable = true, std::size_t readingsBefore = 0)
       : clock(23, readingsBefore), backend(&clock), device(backend, keys.size()) {
@@ -93,7 +93,7 @@ struct ProgramRun {
   // As main does: the journal's delivery facts, applied as the replay
   // reaches them.
   ProgramOutcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr,
-                      const AsideFor& aside = {}) {
+                      const OutlookFor& outlook = {}) {
     Keys replayKeys = resumed ? resumed->keys : Keys{};
     JournaledPrinterDevice record(device, writer, resumed ? resumed->deliveries : std::vector<DeliveryEvent>{},
                                   !replayKeys.empty(), recordLineName);
@@ -101,7 +101,7 @@ struct ProgramRun {
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     UndoableTerminal undoable(terminal, &record);
     UndoableBattle battle(undoable, journaledClock, record, width, checkpoints);
-    if (aside) battle.setAside(aside(battle.console()));
+    if (outlook) battle.setOutlook(outlook(battle.console()));
     ProgramOutcome o;
     try {
       battle.play();

@@ -76,15 +76,17 @@ inline std::string dump(const BattleState& s) {
     os << buf;
   };
   for (int side = 1; side <= 2; ++side) {
-    const SideRecord& r = s.side(side);
-    os << '[' << r.sideName << '|' << r.unitCode << "] ";
-    for (float v : {r.strength, r.attackPercent, r.baseSize, r.columnSize, r.fighting, r.casualties, r.logStrength,
+    const SideWork& w = s.side(side);
+    const SideRecord& r = s.record(side);
+    os << '[' << r.sideName << '|' << w.unitCode << "] ";
+    for (float v : {w.strength, w.attackPercent, w.baseSize, w.columnSize, w.fighting, w.casualties, r.logStrength,
                     r.logPercent, r.logCasualties, r.logRemaining})
       f(v);
   }
   os << s.lastKey.size() << ':' << s.lastKey << ' ';
-  os << s.printRecord << s.closeExchange << s.distantExchange << ' ' << s.sideIndex << ' ' << s.unitIndex << ' '
-     << s.infantrySide << ' ' << s.armourSide << ' ' << s.mountedKey << '|' << s.infantryKey << ' ';
+  os << s.printRecord << s.closeExchange << s.distantExchange << ' ' << s.sideIndex << ' ' << s.attacker << ' '
+     << s.unitIndex << ' ' << s.infantrySide << ' ' << s.armourSide << ' ' << s.mountedKey << '|' << s.infantryKey
+     << ' ';
   for (float v : {s.attackKind, s.subMeleeCount, s.defenderSide, s.mountedSide, s.modifierBonus, s.ownBonus,
                   s.opponentBonus, s.armourOpponent, s.exchangeCount})
     f(v);

@@ -30,7 +30,7 @@ struct TestBattle {
   void setSide(int s, float strength, std::string unitCode, std::string name = "") {
     state.side(s).strength = strength;
     state.side(s).unitCode = std::move(unitCode);
-    state.side(s).sideName = std::move(name);
+    state.record(s).sideName = std::move(name);
   }
 
   // An exchange as the driver starts it: attackKind (10 distant, 100 close)

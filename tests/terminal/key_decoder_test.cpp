@@ -234,6 +234,55 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"1" + std::string(61, 'a')}}));
 
+// The device attributes, asked after the shape: taken apart whole; what
+// only looks like them begins keys.
+TEST(KeyDecoder, TheAttributesAreAReplyWhenAwaited) {
+  struct Case {
+    const char* name;
+    std::vector<Chunk> chunks;
+    std::vector<std::string> keys, replies;
+  };
+  const std::string kXterm = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  for (const Case& c : {
+           Case{"alone", {{"\x1b[?1;2c", 0}}, {}, {"?1;2c"}},
+           Case{"xterm's", {{kXterm, 0}}, {}, {kXterm.substr(2)}},
+           Case{"after the shape", {{kShape + "\x1b[?1;2c", 0}}, {}, {"1$r5 q", "?1;2c"}},
+           Case{"among keys", {{"a\x1b[?6cb", 0}}, letters("ab"), {"?6c"}},
+           Case{"split across reads", {{"\x1b[?6", 0}, {"2;22c", 5}}, {}, {"?62;22c"}},
+           Case{"a cursor key", {{"\x1b[A", 0}}, {special(keys::kUp)}, {}},
+           Case{"another final", {{"\x1b[?1;2y", 0}}, {special(keys::kOther)}, {}},
+           Case{"cut by a pause", {{"\x1b[?1", 0}, {";2c", 100}}, {special(keys::kOther), ";", "2", "c"}, {}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Decoded decoded = decodeAll(c.chunks, 2);
+    EXPECT_EQ(textsOf(decoded.keys), c.keys);
+    std::vector<std::string> bodies;
+    for (const TerminalReply& r : decoded.replies) {
+      EXPECT_TRUE(r.whole);
+      bodies.push_back(r.body);
+    }
+    EXPECT_EQ(bodies, c.replies);
+    expectEveryByteTaken(c.chunks, decoded);
+  }
+}
+
+TEST(KeyDecoder, OnceRepliesAreOverEscPAndADigitAreKeysAgain) {
+  TableSequences table;
+  KeyDecoder decoder(table);
+  decoder.expectReply();
+  decoder.expectReply();
+  decoder.feed("\x1b[?1;2c", 1.0);
+  ASSERT_TRUE(decoder.hasReply());
+  EXPECT_EQ(decoder.takeReply().kind, TerminalReply::Kind::Attributes);
+  decoder.repliesOver();  // the shape's answer never came
+  decoder.feed("\x1bP1", 2.0);
+  decoder.advance(3.0);
+  EXPECT_FALSE(decoder.hasReply());
+  std::vector<std::string> texts;
+  while (decoder.hasKey()) texts.push_back(decoder.takeKey().text);
+  EXPECT_EQ(texts, (std::vector<std::string>{kEsc, "P", "1"}));
+}
+
 TEST(KeyDecoder, AReplyNotAskedForIsKeysAsBefore) {
   // Nothing awaited: Esc P and a digit typed together stay what they were.
   Decoded decoded = decodeAll({{"\x1bP1x", 0}});

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/test_battle.h"
 #include "system/fault.h"
@@ -115,6 +116,33 @@ TEST(Placement, TextLongerThanALineContinuesOnNextRow) {
   EXPECT_EQ(t.row(1), "ab");
   EXPECT_EQ(t.row(2), std::string(80, 'y'));
   EXPECT_EQ(t.row(3), std::string(10, 'y'));
+}
+
+// A 40-column screen breaks a text wider than itself at its last blank that
+// fits; a word wider than the screen, and any text on the 80-column screen,
+// still wrap at the edge.
+TEST(Placement, NarrowScreenBreaksALongTextBetweenWords) {
+  struct Case {
+    int width;
+    std::string text;
+    std::vector<std::string> rows;
+  };
+  const std::string endQuestion = "Strike [E] to end, any other to continue.";
+  const std::vector<Case> cases = {
+      {40, endQuestion, {"Strike [E] to end, any other to", "continue."}},
+      {40, "Enter type [C)avalry, I)nfantry, W)agons]", {"Enter type [C)avalry, I)nfantry,", "W)agons]"}},
+      {40, std::string(39, 'a') + " b", {std::string(39, 'a'), "b"}},
+      {40, std::string(40, 'a') + " b", {std::string(40, 'a'), "b"}},
+      {40, std::string(45, 'w'), {std::string(40, 'w'), std::string(5, 'w')}},
+      {40, std::string(40, 'c'), {std::string(40, 'c'), ""}},
+      {40, "a " + std::string(80, 'z') + " end", {"a", std::string(40, 'z'), std::string(40, 'z'), " end"}},
+      {80, endQuestion + " " + endQuestion, {(endQuestion + " " + endQuestion).substr(0, 80), "ue."}},
+  };
+  for (const Case& c : cases) {
+    TestBattle t(c.width);
+    t.console.writeLine(c.text);
+    for (size_t r = 0; r < c.rows.size(); ++r) EXPECT_EQ(t.row(static_cast<int>(r) + 1), c.rows[r]) << c.text;
+  }
 }
 
 TEST(Placement, EmptyTextWritesNothingEvenAtLineEnd) {

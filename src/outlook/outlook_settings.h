@@ -14,7 +14,7 @@ namespace tarnwick {
 
 struct Battle;
 
-struct ViewSettings {
+struct OutlookSettings {
   BattleState start;  // as the next exchange begins
   ExchangeKind next = ExchangeKind::Close;
   ExchangeKind later = ExchangeKind::Close;
@@ -25,6 +25,7 @@ struct ViewSettings {
   int runs = 100000;  // 10,000, 100,000 or 1,000,000
   int chartSide = 1;  // whose casualties the chart shows
   bool luck = false;  // the luck pane instead of the outlook
+  bool help = false;  // the keys' meanings instead of either
 
   ExchangeAnswers nextAnswers() const { return withDefaults({next, distant, close}); }
   ExchangeAnswers laterAnswers() const { return withDefaults({later, distant, close}); }
@@ -36,13 +37,13 @@ struct ViewSettings {
 // now; inside an exchange, the answers given so far, from the state as it
 // began; at "Strike any key for results..." the exchange whose summary is
 // about to appear.
-ViewSettings settingsAt(const Battle& b, QuestionPlace where);
+OutlookSettings settingsAt(const Battle& b, QuestionPlace where);
 
 // What a single key does to the settings, for the keys that need no
-// question of their own (D C T + - S R H L). False for any other key.
-bool applyKey(ViewSettings& v, const std::string& key);
+// question of their own (D C T + - > < S R H L ?). False for any other key.
+bool applyKey(OutlookSettings& v, const std::string& key);
 
 // What changes the figures of "where the battle is heading".
-bool sameContinuation(const ViewSettings& a, const ViewSettings& b);
+bool sameContinuation(const OutlookSettings& a, const OutlookSettings& b);
 
 }  // namespace tarnwick

@@ -19,7 +19,7 @@
 #include "battle/question.h"
 #include "journal/journal_reader.h"
 #include "journal/journal_writer.h"
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 #include "program/undoable_battle.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
@@ -48,9 +48,9 @@ const std::string kEsc(1, keys::kEscape);
 
 // Figures that cost nothing, with a count of what was asked for, and runs
 // that take `steps` steps.
-class CountingArithmetic : public ViewArithmetic {
+class CountingArithmetic : public OutlookArithmetic {
  public:
-  class Runs : public HeadingRuns {
+  class Runs : public OutlookRuns {
    public:
     Runs(CountingArithmetic& owner, int steps) : owner_(owner), left_(steps) {}
     bool step(int) override {
@@ -84,7 +84,7 @@ class CountingArithmetic : public ViewArithmetic {
     }
     return law;
   }
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) override {
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) override {
     ++headings;
     lastInputs = inputs;
     return std::make_unique<Runs>(*this, stepsPerRun);
@@ -105,7 +105,7 @@ class CountingArithmetic : public ViewArithmetic {
 };
 
 // Records where Ctrl-O was pressed, and what place the question said it was.
-class ProbeAside : public QuestionAside {
+class ProbeOutlook : public Outlook {
  public:
   void open(const Battle&, QuestionPlace where) override { places.push_back(where); }
   std::vector<QuestionPlace> places;
@@ -116,12 +116,11 @@ class ProbeAside : public QuestionAside {
 struct ProgramRun : testing::ProgramRun {
   explicit ProgramRun(const Keys& keys, size_t readingsBefore = 0) : testing::ProgramRun(keys, true, readingsBefore) {}
 
-  // `aside` in place of the outlook, to see where it is opened.
-  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr,
-               QuestionAside* aside = nullptr) {
-    std::optional<OutlookView> view;
-    const Outcome o = testing::ProgramRun::play(writer, resumed, [&](Console& console) -> QuestionAside* {
-      if (aside != nullptr) return aside;
+  // `probe` in place of the outlook, to see where it is opened.
+  Outcome play(JournalWriter* writer = nullptr, const JournalContents* resumed = nullptr, Outlook* probe = nullptr) {
+    std::optional<OutlookSession> view;
+    const Outcome o = testing::ProgramRun::play(writer, resumed, [&](Console& console) -> Outlook* {
+      if (probe != nullptr) return probe;
       view.emplace(console, arithmetic);
       return &*view;
     });
@@ -137,7 +136,7 @@ Outcome play(const Keys& keys) { return ProgramRun(keys).play(); }
 
 // Where Ctrl-O pressed after the first `at` keys opens the view.
 bool opensAt(const Keys& keys, size_t at) {
-  ProbeAside probe;
+  ProbeOutlook probe;
   ProgramRun(join({slice(keys, 0, at), {kOpen}})).play(nullptr, nullptr, &probe);
   return !probe.places.empty();
 }
@@ -304,7 +303,7 @@ TEST_F(OutlookJournal, ACtrlOJournaledAsAKeyStaysAKey) {
   std::string path = writer->path();
   writer.reset();
   JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
-  ProbeAside probe;
+  ProbeOutlook probe;
   ProgramRun next({});
   Outcome o = next.play(nullptr, &journal, &probe);
   EXPECT_TRUE(probe.places.empty());
@@ -337,7 +336,7 @@ TEST(OutlookOpening, OpensAtTheExchangeLoopsQuestionsAndIsRefusedBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("after " + std::to_string(c.before.size()) + " keys");
-    ProbeAside probe;
+    ProbeOutlook probe;
     ProgramRun with(join({c.before, {kOpen}}));
     Outcome opened = with.play(nullptr, nullptr, &probe);
     ProgramRun without(c.before);
@@ -353,7 +352,7 @@ TEST(OutlookOpening, OpensAtTheDefeatsAnyKey) {
   const Keys setUp = {" ", "n", "A", "\r", "1", "0",  "0", "\r", "i", "c",
                       "y", "m", "B", "\r", "1", "\r", "i", "o",  "n", "u"};
   Keys keys = setUp;
-  ProbeAside probe;
+  ProbeOutlook probe;
   // Side B, one man strong, falls in the first exchange or a few more.
   for (int i = 0; i < 8; ++i) keys = join({keys, {"c", "n", "n", "n", "n", " ", kOpen, " "}});
   ProgramRun(keys).play(nullptr, nullptr, &probe);
@@ -442,6 +441,13 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
       {{"+", "+", "+"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 23); }},
       {Keys(30, "-"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
       {Keys(90, "+"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
+      {{">", ">", "<"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 30); }},
+      {Keys(9, ">"), [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 99); }},
+      {{"<", "<"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.ahead, 1); }},
+      {{"?", "+", "?", "?"},
+       [](const ContinuationInputs& in, const ExchangeAnswers&) {
+         EXPECT_EQ(in.ahead, 21) << "a key acts from the keys' meanings too";
+       }},
       {{"s"}, [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below75); }},
       {{"s", "S", "s"},
        [](const ContinuationInputs& in, const ExchangeAnswers&) { EXPECT_EQ(in.stop, StopRule::Below25); }},
@@ -486,6 +492,38 @@ TEST(OutlookKeys, EachSettingKeyVariesWhatIsComputed) {
   }
 }
 
+// What the referee set is kept for the battle from one opening to the next,
+// and a resume, which replays the journal's keys, keeps the same.
+TEST_F(OutlookJournal, TheSettingsAreKeptForTheBattleAndThroughAResume) {
+  const Keys first = join({kSetUp, {kOpen, "+", ">", "s", "r", kEsc}});
+  auto expectKept = [](const ContinuationInputs& in) {
+    EXPECT_EQ(in.ahead, 31);
+    EXPECT_EQ(in.stop, StopRule::Below75);
+    EXPECT_EQ(in.runs, 1000000);
+  };
+  ProgramRun live(join({first, {kOpen}}));
+  live.play();
+  EXPECT_EQ(live.arithmetic.headings, 6) << "at the opening, at each of the four keys, at the second opening";
+  expectKept(live.arithmetic.lastInputs);
+
+  ProgramRun cut(first);
+  std::string path;
+  Outcome before;
+  {
+    std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options_);
+    path = writer->path();
+    before = cut.play(writer.get());
+  }
+  ASSERT_FALSE(before.ended);
+  JournalContents journal = std::get<JournalContents>(readJournal(path, "test"));
+  ProgramRun resumed({kOpen}, journal.times.size());
+  resumed.device.bytes = before.record;
+  std::unique_ptr<JournalWriter> writer = JournalWriter::reopen(journal);
+  resumed.play(writer.get(), &journal);
+  EXPECT_EQ(resumed.arithmetic.headings, 1) << "only the live opening computes";
+  expectKept(resumed.arithmetic.lastInputs);
+}
+
 TEST(OutlookKeys, EscEnterAndCtrlOCloseAndTheBattleGoesOn) {
   for (const std::string& closer : {kEsc, std::string("\r"), kOpen}) {
     Keys after = {"d", "1", "u", "y", " "};
@@ -509,6 +547,41 @@ TEST(OutlookSteps, AKeyWaitingIsTakenBeforeAnotherStep) {
   idle.play();
   EXPECT_EQ(idle.arithmetic.steps, 1000) << "with no key, the runs go on to the end";
   EXPECT_EQ(idle.arithmetic.headings, 1);
+}
+
+std::size_t threadsNow() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The runs computing on threads of their own when the view is closed, or
+// when the program ends (the terminal closed): none of them is left.
+TEST(OutlookSteps, NoThreadOfTheRunsOutlivesTheView) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "ended");
+    const std::size_t before = threadsNow();
+    ComputedArithmetic arithmetic(4);
+    testing::ProgramRun run(join({kSetUp, {kOpen, "r"}, closed ? Keys{kEsc, "d", "1", "u", "y", " "} : Keys{}}));
+    std::size_t during = 0;
+    int quiet = 0;
+    // A million runs (R twice): a few quiet polls see them going.
+    run.backend.quietPoll = [&] {
+      if (run.backend.keys.size() > (closed ? 6u : 0u)) return false;
+      during = std::max(during, threadsNow());
+      if (++quiet < 4) return true;
+      if (!closed) throw testing::KeysExhausted{};
+      return false;
+    };
+    std::optional<OutlookSession> view;
+    run.play(nullptr, nullptr, [&](Console& console) -> Outlook* {
+      view.emplace(console, arithmetic);
+      return &*view;
+    });
+    EXPECT_EQ(quiet, 4);
+    EXPECT_EQ(during, before + 4) << "the runs were computing";
+    EXPECT_EQ(threadsNow(), before);
+  }
 }
 
 }  // namespace

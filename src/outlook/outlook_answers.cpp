@@ -1,4 +1,4 @@
-#include "outlook/view_answers.h"
+#include "outlook/outlook_answers.h"
 
 #include "battle/question.h"
 #include "terminal/keys.h"

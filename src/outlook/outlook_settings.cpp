@@ -1,4 +1,6 @@
-#include "outlook/view_settings.h"
+#include "outlook/outlook_settings.h"
+
+#include <algorithm>
 
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
@@ -8,7 +10,7 @@ namespace tarnwick {
 
 namespace {
 
-void takeAnswers(ViewSettings& v, const ExchangeAnswers& a) {
+void takeAnswers(OutlookSettings& v, const ExchangeAnswers& a) {
   v.next = a.kind;
   v.later = a.kind;
   v.distant = a.distant;
@@ -24,8 +26,8 @@ ExchangeAnswers everyAnswerN() {
 
 }  // namespace
 
-ViewSettings settingsAt(const Battle& b, QuestionPlace where) {
-  ViewSettings v;
+OutlookSettings settingsAt(const Battle& b, QuestionPlace where) {
+  OutlookSettings v;
   const ExchangeHistory* h = b.history;
   const bool inExchange = where == QuestionPlace::InExchange || where == QuestionPlace::Results;
   if (inExchange && h != nullptr && h->inHand()) {
@@ -41,7 +43,7 @@ ViewSettings settingsAt(const Battle& b, QuestionPlace where) {
   return v;
 }
 
-bool applyKey(ViewSettings& v, const std::string& key) {
+bool applyKey(OutlookSettings& v, const std::string& key) {
   if (key.size() != 1) return false;
   switch (key[0]) {
     case 'D':
@@ -54,6 +56,11 @@ bool applyKey(ViewSettings& v, const std::string& key) {
     case '=': v.ahead = v.ahead < 99 ? v.ahead + 1 : 99; return true;
     case '-':
     case '_': v.ahead = v.ahead > 1 ? v.ahead - 1 : 1; return true;
+    case '>':
+    case '.': v.ahead = std::min(99, v.ahead + 10); return true;
+    case '<':
+    case ',': v.ahead = std::max(1, v.ahead - 10); return true;
+    case '?': v.help = !v.help; return true;
     case 'S':
     case 's': v.stop = static_cast<StopRule>((static_cast<int>(v.stop) + 1) % 4); return true;
     case 'R':
@@ -66,7 +73,7 @@ bool applyKey(ViewSettings& v, const std::string& key) {
   }
 }
 
-bool sameContinuation(const ViewSettings& a, const ViewSettings& b) {
+bool sameContinuation(const OutlookSettings& a, const OutlookSettings& b) {
   return a.nextAnswers() == b.nextAnswers() && a.laterAnswers() == b.laterAnswers() && a.ahead == b.ahead &&
          a.stop == b.stop && a.runs == b.runs;
 }

@@ -14,22 +14,22 @@
 #include "outlook/casualty_law.h"
 #include "outlook/continuation.h"
 #include "outlook/luck.h"
-#include "outlook/view_answers.h"
-#include "outlook/view_arithmetic.h"
-#include "outlook/view_settings.h"
+#include "outlook/outlook_answers.h"
+#include "outlook/outlook_arithmetic.h"
+#include "outlook/outlook_settings.h"
 #include "terminal/screen.h"
 
 namespace tarnwick {
 
 class Console;
 
-class OutlookView : public QuestionAside {
+class OutlookSession : public Outlook {
  public:
   // About how many exchanges are fought between two looks at the keyboard:
   // a few milliseconds' work, so that a key is answered well within 20 ms.
   static constexpr int kExchangesPerStep = 40000;
 
-  OutlookView(Console& console, ViewArithmetic& arithmetic);
+  OutlookSession(Console& console, OutlookArithmetic& arithmetic);
 
   // Returns on Esc, Enter or Ctrl-O. Ctrl-Z and Ctrl-Y act as at the
   // question beneath: they throw from here, or are refused with the reject
@@ -45,16 +45,20 @@ class OutlookView : public QuestionAside {
   void draw();
 
   Console& console_;
-  ViewArithmetic& arithmetic_;
+  OutlookArithmetic& arithmetic_;
   Screen screen_;
-  ViewSettings settings_;
+  OutlookSettings settings_;
+  // What the referee set (runs, exchanges ahead, stop rule, chart), kept
+  // from one opening to the next for the battle. It follows the keys alone,
+  // which are journaled, so a resume replaying them keeps the same.
+  std::optional<OutlookSettings> kept_;
   std::optional<AnswerQuestions> asking_;
   // The figures, with the settings they were computed for.
-  std::optional<ViewSettings> lawFor_;
+  std::optional<OutlookSettings> lawFor_;
   CasualtyLaw law_;
   std::optional<BattleLuck> luck_;
-  std::unique_ptr<HeadingRuns> heading_;
-  std::optional<ViewSettings> headingFor_;
+  std::unique_ptr<OutlookRuns> heading_;
+  std::optional<OutlookSettings> headingFor_;
   ContinuationFigures headingFigures_;
 };
 

@@ -16,28 +16,36 @@
 namespace tarnwick {
 
 // Continuations computed a step at a time.
-class HeadingRuns {
+class OutlookRuns {
  public:
-  virtual ~HeadingRuns() = default;
-  virtual bool step(int maxRuns) = 0;  // true once all are done
+  virtual ~OutlookRuns() = default;
+  // About maxRuns more runs (on threads of its own: waits for them), then
+  // true once all are done. Its destruction stops every thread it started.
+  virtual bool step(int maxRuns) = 0;
   virtual bool done() const = 0;
   virtual ContinuationFigures figures() const = 0;
 };
 
-class ViewArithmetic {
+class OutlookArithmetic {
  public:
-  virtual ~ViewArithmetic() = default;
+  virtual ~OutlookArithmetic() = default;
   virtual CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) = 0;
-  virtual std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) = 0;
+  virtual std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) = 0;
   virtual BattleLuck luck(const std::vector<FoughtExchange>& fought) = 0;
 };
 
-// The exact law, the continuations and the luck of outlook/.
-class OutlookArithmetic : public ViewArithmetic {
+// The exact law, the continuations and the luck of outlook/. The
+// continuations run on `threads` threads of their own (on this one where it
+// is 1); the figures are the same whatever the number.
+class ComputedArithmetic : public OutlookArithmetic {
  public:
+  explicit ComputedArithmetic(int threads = 1) : threads_(threads) {}
   CasualtyLaw nextExchange(const BattleState& start, const ExchangeAnswers& answers) override;
-  std::unique_ptr<HeadingRuns> heading(const ContinuationInputs& inputs) override;
+  std::unique_ptr<OutlookRuns> heading(const ContinuationInputs& inputs) override;
   BattleLuck luck(const std::vector<FoughtExchange>& fought) override;
+
+ private:
+  int threads_;
 };
 
 }  // namespace tarnwick

@@ -10,29 +10,32 @@
 #include "outlook/casualty_law.h"
 #include "outlook/continuation.h"
 #include "outlook/luck.h"
-#include "outlook/view_settings.h"
+#include "outlook/outlook_settings.h"
 
 namespace tarnwick {
 
 class Screen;
 
-struct ViewFrame {
-  const ViewSettings* settings = nullptr;
+struct OutlookFrame {
+  const OutlookSettings* settings = nullptr;
   const CasualtyLaw* law = nullptr;              // the next exchange
   const ContinuationFigures* heading = nullptr;  // so far; null before any run
   const BattleLuck* luck = nullptr;              // when the luck pane is shown
   const char* asking = nullptr;                  // a question asked again, or null
 };
 
-void drawView(Screen& screen, const ViewFrame& frame);
+void drawOutlook(Screen& screen, const OutlookFrame& frame);
 
 // Pieces of the frame, for the tests.
-std::vector<std::string> nextExchangeBlock(const ViewSettings& v, const CasualtyLaw& law);
-std::vector<std::string> headingBlock(const ViewSettings& v, const ContinuationFigures* f);
-std::string chartTitle(const ViewSettings& v);
+std::vector<std::string> nextExchangeBlock(const OutlookSettings& v, const CasualtyLaw& law);
+std::vector<std::string> headingBlock(const OutlookSettings& v, const ContinuationFigures* f);
+std::string chartTitle(const OutlookSettings& v);
 // One bar a value, or neighbouring values sharing one where more than `room`.
-std::vector<std::string> chartBars(const ViewSettings& v, const CasualtyLaw& law, int room);
-std::vector<std::string> luckBlock(const BattleLuck& luck, int rows);
+std::vector<std::string> chartBars(const OutlookSettings& v, const CasualtyLaw& law, int room);
+// In `rows` rows of `width` columns.
+std::vector<std::string> luckBlock(const BattleLuck& luck, int rows, int width);
+// What each key does, for the ? screen.
+std::vector<std::string> keysHelp();
 std::string keysLine(int width);
 
 // "12.3%": a probability as a percentage with one decimal.

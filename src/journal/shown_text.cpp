@@ -1,4 +1,4 @@
-#include "journal/journal_problem.h"
+#include "journal/shown_text.h"
 
 namespace tarnwick {
 

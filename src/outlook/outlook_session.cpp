@@ -1,10 +1,10 @@
-#include "outlook/outlook_view.h"
+#include "outlook/outlook_session.h"
 
 #include <algorithm>
 
 #include "battle/battle.h"
 #include "battle/exchange_history.h"
-#include "outlook/view_screens.h"
+#include "outlook/outlook_screens.h"
 #include "terminal/command_keys.h"
 #include "terminal/console.h"
 #include "terminal/keys.h"
@@ -22,16 +22,32 @@ bool closes(const std::string& key) {
 
 }  // namespace
 
-OutlookView::OutlookView(Console& console, ViewArithmetic& arithmetic)
+OutlookSession::OutlookSession(Console& console, OutlookArithmetic& arithmetic)
     : console_(console), arithmetic_(arithmetic), screen_(console.screen().width()) {}
 
-void OutlookView::open(const Battle& b, QuestionPlace where) {
+void OutlookSession::open(const Battle& b, QuestionPlace where) {
   settings_ = settingsAt(b, where);
+  if (kept_) {
+    settings_.ahead = kept_->ahead;
+    settings_.stop = kept_->stop;
+    settings_.runs = kept_->runs;
+    settings_.chartSide = kept_->chartSide;
+  }
+  // A distant exchange's shooters cannot lose: the chart opens on its target.
+  if (settings_.next == ExchangeKind::Distant)
+    settings_.chartSide = opponentOf(settings_.nextAnswers().distant.attacker);
   asking_.reset();
   lawFor_.reset();
   luck_.reset();
-  heading_.reset();
-  headingFor_.reset();
+  // However the session ends (a key, an undo thrown through it, the program
+  // ending), the runs stop with it: no thread of them outlives the view.
+  struct StopRuns {
+    OutlookSession& session;
+    ~StopRuns() {
+      session.heading_.reset();
+      session.headingFor_.reset();
+    }
+  } stopRuns{*this};
   for (;;) {
     // A replayed key is only followed: what it shows would never be seen.
     std::string key = console_.replayedKeyNext() ? console_.waitAsideKey() : showAndWait(b);
@@ -39,11 +55,13 @@ void OutlookView::open(const Battle& b, QuestionPlace where) {
       console_.rejectSound();
       return;
     }
-    if (!take(key)) return;
+    const bool open = take(key);
+    kept_ = settings_;
+    if (!open) return;
   }
 }
 
-bool OutlookView::take(const std::string& key) {
+bool OutlookSession::take(const std::string& key) {
   if (keys::isOutlook(key)) return false;
   if (asking_) {
     asking_->take(key);
@@ -57,9 +75,11 @@ bool OutlookView::take(const std::string& key) {
     return true;
   }
   if (closes(key)) return false;
+  // The keys' meanings give way to whatever the next key does.
+  if (key != "?") settings_.help = false;
   if (isLetter(key, 'A') || isLetter(key, 'M')) {
     const ExchangeKind kind = isLetter(key, 'A') ? ExchangeKind::Distant : ExchangeKind::Close;
-    asking_.emplace(kind, matchupOf(workOf(settings_.start)), settings_.distant, settings_.close);
+    asking_.emplace(kind, matchupOf(settings_.start), settings_.distant, settings_.close);
     if (asking_->done()) asking_.reset();
     return true;
   }
@@ -67,7 +87,7 @@ bool OutlookView::take(const std::string& key) {
   return true;
 }
 
-std::string OutlookView::showAndWait(const Battle& b) {
+std::string OutlookSession::showAndWait(const Battle& b) {
   if (!lawFor_ || lawFor_->nextAnswers() != settings_.nextAnswers()) {
     law_ = arithmetic_.nextExchange(settings_.start, settings_.nextAnswers());
     lawFor_ = settings_;
@@ -76,7 +96,7 @@ std::string OutlookView::showAndWait(const Battle& b) {
     luck_ = arithmetic_.luck(b.history != nullptr ? b.history->foughtSoFar() : std::vector<FoughtExchange>{});
   if (!headingFor_ || !sameContinuation(*headingFor_, settings_)) {
     ContinuationInputs in;
-    in.start = workOf(settings_.start);
+    in.start = settings_.start;
     in.next = settings_.nextAnswers();
     in.later = settings_.laterAnswers();
     in.ahead = settings_.ahead;
@@ -87,24 +107,27 @@ std::string OutlookView::showAndWait(const Battle& b) {
     headingFigures_ = heading_->figures();
   }
   draw();
-  for (int steps = 1; !heading_->done(); ++steps) {
+  // Done is taken from the step whose figures are drawn: runs on threads of
+  // their own may finish between the two.
+  bool finished = heading_->done();
+  for (int steps = 1; !finished; ++steps) {
     std::string key = console_.pollAsideKey();
     if (!key.empty()) return key;
-    heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
+    finished = heading_->step(std::max(1, kExchangesPerStep / settings_.ahead));
     headingFigures_ = heading_->figures();
-    if (steps % kStepsPerFrame == 0 || heading_->done()) draw();
+    if (steps % kStepsPerFrame == 0 || finished) draw();
   }
   return console_.waitAsideKey();
 }
 
-void OutlookView::draw() {
-  ViewFrame frame;
+void OutlookSession::draw() {
+  OutlookFrame frame;
   frame.settings = &settings_;
   frame.law = &law_;
   frame.heading = &headingFigures_;
   frame.luck = luck_ ? &*luck_ : nullptr;
   frame.asking = asking_ ? asking_->prompt() : nullptr;
-  drawView(screen_, frame);
+  drawOutlook(screen_, frame);
   console_.backend().show(screen_, Caret::Hidden);
 }
 

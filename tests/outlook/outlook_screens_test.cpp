@@ -4,10 +4,14 @@
 // where they fit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "outlook/view_screens.h"
+#include "outlook/continuation.h"
+#include "outlook/luck.h"
+#include "outlook/outlook_screens.h"
 #include "terminal/screen.h"
 
 namespace tarnwick {
@@ -63,13 +67,13 @@ bool shown(const std::vector<std::string>& rows, const std::string& line) {
   return false;
 }
 
-TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
+TEST(OutlookScreens, EveryBlockFitsWholeAtEitherWidth) {
   for (int width : {80, 40}) {
     for (bool luck : {false, true}) {
       for (const char* asking : {static_cast<const char*>(nullptr),
                                  "Is attack U)p to effective range, or B)etween effective and maximum?"}) {
         SCOPED_TRACE(std::to_string(width) + " columns" + (luck ? ", luck" : "") + (asking ? ", asking" : ""));
-        ViewSettings v;
+        OutlookSettings v;
         v.ahead = 99;
         v.runs = 1000000;
         v.luck = luck;
@@ -78,11 +82,11 @@ TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
         const ContinuationFigures heading = headingOf(v.ahead);
         const BattleLuck battleLuck = luckOf(40);
         Screen screen(width);
-        drawView(screen, ViewFrame{&v, &law, &heading, &battleLuck, asking});
+        drawOutlook(screen, OutlookFrame{&v, &law, &heading, &battleLuck, asking});
         const std::vector<std::string> rows = rowsOf(screen);
         EXPECT_EQ(rows.back(), keysLine(width));
         EXPECT_EQ(screen.rowText(Screen::kRows), "") << "row 25 is never written";
-        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3)
+        std::vector<std::string> lines = luck ? luckBlock(battleLuck, Screen::kTextRows - 3, width - 1)
                                               : nextExchangeBlock(v, law);
         if (!luck) {
           std::vector<std::string> h = headingBlock(v, &heading);
@@ -107,8 +111,67 @@ TEST(ViewScreens, EveryBlockFitsWholeAtEitherWidth) {
   }
 }
 
-TEST(ViewScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
-  ViewSettings v;
+// Real figures at the sizes the program accepts, from one man to 1E36 a
+// side, shooting (where one side's losses are certain and the exchange may
+// overflow) and in melee: every line of every block fits its column and is
+// on the screen whole, at either width.
+TEST(OutlookScreens, RealFiguresFitAtEverySize) {
+  for (float size : {1.0f, 7.0f, 1e6f, 1e36f, 5e36f}) {
+    for (ExchangeKind kind : {ExchangeKind::Distant, ExchangeKind::Close}) {
+      BattleState state;
+      state.side(1).strength = size;
+      state.side(1).unitCode = "ICSM";
+      state.side(2).strength = size == 5e36f ? 1000 : size;
+      state.side(2).unitCode = "CCNU";
+      OutlookSettings v;
+      v.start = state;
+      v.next = v.later = kind;
+      v.distant = {1, Range::Effective, YesNo::Yes};
+      v.close = {SideAnswer::Side1, SideAnswer::Both, SideAnswer::Neither, SideAnswer::Side2};
+      const CasualtyLaw law = exactNextExchange(state, v.nextAnswers());
+      ContinuationInputs in;
+      in.start = state;
+      in.next = v.nextAnswers();
+      in.later = v.laterAnswers();
+      in.runs = 3000;
+      Continuation runs(in);
+      runs.step(in.runs);
+      const ContinuationFigures heading = runs.figures();
+      Draws draws;
+      draws.r = {0.3f, 0.6f, 0.2f, 0.9f};
+      const BattleLuck luck = luckSoFar(std::vector<FoughtExchange>(
+          12, FoughtExchange{state, v.nextAnswers(), resolveExchange(state, v.nextAnswers(), draws)}));
+      for (int width : {80, 40}) {
+        for (bool luckPane : {false, true}) {
+          SCOPED_TRACE(std::to_string(size) + (kind == ExchangeKind::Distant ? " distant " : " close ") +
+                       std::to_string(width) + (luckPane ? " luck" : ""));
+          v.luck = luckPane;
+          Screen screen(width);
+          drawOutlook(screen, OutlookFrame{&v, &law, &heading, &luck, nullptr});
+          const std::vector<std::string> rows = rowsOf(screen);
+          std::vector<std::string> lines;
+          if (luckPane) {
+            lines = luckBlock(luck, Screen::kTextRows - 3, width - 1);
+          } else {
+            lines = nextExchangeBlock(v, law);
+            const std::vector<std::string> h = headingBlock(v, &heading);
+            lines.insert(lines.end(), h.begin(), h.end());
+            lines.push_back(chartTitle(v));
+          }
+          for (const std::string& line : lines) {
+            EXPECT_LE(static_cast<int>(line.size()), luckPane ? width - 1 : 39) << line;
+            EXPECT_TRUE(shown(rows, line)) << "cut off or overwritten: " << line;
+          }
+          if (std::getenv("TARNWICK_SHOW_SCREENS"))
+            for (const std::string& r : rows) std::printf("|%s\n", r.c_str());
+        }
+      }
+    }
+  }
+}
+
+TEST(OutlookScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
+  OutlookSettings v;
   const CasualtyLaw law = lawOf(20, 100);
   std::vector<std::string> bars = chartBars(v, law, 20);
   ASSERT_EQ(bars.size(), 20u);
@@ -127,7 +190,31 @@ TEST(ViewScreens, TheChartGivesEveryValueItsOwnBarWhereTheyFit) {
   EXPECT_EQ(bars[6].substr(0, 11), "18-19  10.0");
 }
 
-TEST(ViewScreens, PercentagesHaveOneDecimal) {
+// At 40 columns a question asked again takes rows from the bottom; the chart
+// keeps its own, so that ten values keep ten bars, and the keys' meanings
+// fit either width whole.
+TEST(OutlookScreens, AQuestionAskedAgainLeavesTheChartWhole) {
+  OutlookSettings v;
+  const CasualtyLaw law = lawOf(10, 100);
+  const ContinuationFigures heading = headingOf(v.ahead);
+  for (int width : {80, 40}) {
+    SCOPED_TRACE(width);
+    Screen screen(width);
+    drawOutlook(screen, OutlookFrame{&v, &law, &heading, nullptr, "Pike or long Spear ->"});
+    const std::vector<std::string> rows = rowsOf(screen);
+    for (const std::string& bar : chartBars(v, law, 10)) EXPECT_TRUE(shown(rows, bar)) << bar;
+    EXPECT_TRUE(shown(rows, "Pike or long Spear ->"));
+    v.help = true;
+    drawOutlook(screen, OutlookFrame{&v, &law, &heading, nullptr, nullptr});
+    for (const std::string& line : keysHelp()) {
+      EXPECT_LE(line.size(), 39u) << line;
+      EXPECT_TRUE(shown(rowsOf(screen), line)) << line;
+    }
+    v.help = false;
+  }
+}
+
+TEST(OutlookScreens, PercentagesHaveOneDecimal) {
   EXPECT_EQ(percentText(0.0), "0.0%");
   EXPECT_EQ(percentText(0.12345), "12.3%");
   EXPECT_EQ(percentText(1.0), "100.0%");
