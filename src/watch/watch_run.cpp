@@ -83,7 +83,7 @@ int runWatch(const std::optional<std::string>& journal, const std::string& folde
     std::fprintf(stderr, "tarnwick: %s\n", e.what());
     return 2;  // as for a battle: it cannot run on this terminal
   }
-  WatchTerminal terminal(*curses, STDIN_FILENO);
+  WatchTerminal terminal(*curses, STDIN_FILENO, STDOUT_FILENO);
   int status = 0;
   std::string told;
   try {

@@ -34,10 +34,15 @@ std::string statusLine(const std::string& whose, const std::string& state, int w
   return fitted(lead + shown(whose), room - tail.size()) + tail;
 }
 
-Screen withStatus(const Screen& battle, const std::string& status) {
+Screen withStatus(const Screen& battle, const std::string& status, int rows) {
   Screen out = battle;
   const int row = battle.row(), column = battle.column();
-  out.setCursor(Screen::kRows, 1);
+  int line = Screen::kRows;
+  if (rows < Screen::kRows) {
+    line = std::max(1, rows);
+    while (line > 1 && !battle.rowText(line).empty()) --line;
+  }
+  out.setCursor(line, 1);
   for (int c = 1; c < battle.width(); ++c)
     out.put(c <= static_cast<int>(status.size()) ? status[static_cast<std::size_t>(c - 1)] : ' ');
   out.setCursor(row, column);

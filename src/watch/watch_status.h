@@ -13,8 +13,10 @@ namespace tarnwick {
 // shown first where the width is short.
 std::string statusLine(const std::string& whose, const std::string& state, int width);
 
-// `battle` with `status` on its last row, the caret's place unchanged.
-Screen withStatus(const Screen& battle, const std::string& status);
+// `battle` with `status` on row 25, the caret's place unchanged. On a
+// terminal of `rows` < 25 rows, which cannot show row 25, the status takes
+// the lowest blank row it shows (row 1 when none is blank).
+Screen withStatus(const Screen& battle, const std::string& status, int rows = Screen::kRows);
 
 // "alice's battle", from the owner of the journal, with `sides` once named;
 // "(not yours)" when the journal is another user's.

@@ -1,5 +1,7 @@
 #include "watch/watch_terminal.h"
 
+#include <sys/ioctl.h>
+
 #include "terminal/keys.h"
 #include "watch/journal_feed.h"
 #include "watch/watch_status.h"
@@ -10,7 +12,10 @@ void WatchTerminal::show(const Screen& battle, const std::string& status) {
   // restoreFrom moves the version past both: the terminal never takes a new
   // picture for the one it drew last.
   const std::string line = help_ != nullptr ? statusLine(help_, "", battle.width()) : status;
-  shown_.restoreFrom(withStatus(battle, line));
+  // Asked at every picture: the terminal may have been resized since.
+  winsize size{};
+  const int rows = ::ioctl(output_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : Screen::kRows;
+  shown_.restoreFrom(withStatus(battle, line, rows));
   terminal_.show(shown_, Caret::Hidden);
 }
 

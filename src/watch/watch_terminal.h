@@ -13,8 +13,10 @@ namespace tarnwick {
 
 class WatchTerminal {
  public:
-  // `terminal` shows and delivers keys; `input` is readable when a key comes.
-  WatchTerminal(TerminalBackend& terminal, int input) : terminal_(terminal), input_(input) {}
+  // `terminal` shows and delivers keys; `input` is readable when a key
+  // comes; `output` is the terminal whose size is asked.
+  WatchTerminal(TerminalBackend& terminal, int input, int output)
+      : terminal_(terminal), input_(input), output_(output) {}
 
   int input() const { return input_; }
   // `battle` with `status` (or the help, while it is asked for) beneath it.
@@ -29,6 +31,7 @@ class WatchTerminal {
  private:
   TerminalBackend& terminal_;
   int input_;
+  int output_;
   Screen shown_;
   const char* help_ = nullptr;
 };

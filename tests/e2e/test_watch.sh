@@ -24,7 +24,7 @@ echo \$? >status.tmp && mv status.tmp status
 stty -g >after 2>&1
 exec sleep 3600
 WRAP
-  tm new-session -d -s "$name" -x "$cols" -y 25 "bash $(printf '%q' "$dir/wrap.sh")"
+  tm new-session -d -s "$name" -x "$cols" -y "${WATCH_ROWS:-25}" "bash $(printf '%q' "$dir/wrap.sh")"
 }
 watcher_text() { tm capture-pane -p -t "$1" 2>/dev/null | sed 's/[[:space:]]*$//'; }
 watcher_row() { watcher_text "$1" | sed -n "${2}p"; }
@@ -126,6 +126,13 @@ tm send-keys -t again n
 check "$CTX: Home, Space and n" poll_until 10 0.02 '[[ "$(watcher_row again 25)" == *", 3 of $steps" ]]'
 tm send-keys -t again q
 check "$CTX: q leaves" wait_file "$E2E_ROOT/again/status" 10
+# 24 rows cannot show row 25: the watch's line takes the lowest blank row.
+WATCH_ROWS=24 start_watcher short 80 "$journal"
+check "$CTX: the line on a terminal of 24 rows" \
+  poll_until 10 0.02 'watcher_text short | grep -q "^Watch: .*shown again, 1 of $steps$"'
+check "$CTX: and the title with it" poll_until 10 0.02 'watcher_text short | grep -q "Strike any key to begin"'
+tm send-keys -t short q
+check "$CTX: q leaves it" wait_file "$E2E_ROOT/short/status" 10
 
 expect_eq "journal folder unchanged by the watch of the finished battle" "$(folder_state)" "$after_battle"
 

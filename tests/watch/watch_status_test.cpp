@@ -49,5 +49,19 @@ TEST(WatchStatus, TheLineGoesOnRow25LeavingTheBattleAndItsCursorAsTheyWere) {
   EXPECT_EQ(shown.rowText(1), "");
 }
 
+// A terminal of 24 rows cannot show row 25: the line takes the lowest blank
+// row it shows, never a row the battle wrote.
+TEST(WatchStatus, OnATerminalOf24RowsTheLineTakesTheLowestBlankRow) {
+  Screen battle(80);
+  for (int r : {1, 23, 24}) {
+    battle.setCursor(r, 1);
+    battle.put('x');
+  }
+  const Screen shown = withStatus(battle, "Watch: the line", 24);
+  EXPECT_EQ(shown.rowText(22), "Watch: the line");
+  for (int r : {1, 23, 24}) EXPECT_EQ(shown.rowText(r), "x");
+  EXPECT_EQ(shown.rowText(25), "");
+}
+
 }  // namespace
 }  // namespace tarnwick
