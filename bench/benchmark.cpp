@@ -61,6 +61,7 @@
 #include "pty_session.h"
 #include "scratch_folder.h"
 #include "statistics.h"
+#include "watch_bench.h"
 
 namespace tarnwick::bench {
 namespace {
@@ -107,6 +108,12 @@ constexpr double kDoubledEveningRatio = 2;
 constexpr int kCampaignBattles = 10000, kCampaignForces = 1000;
 constexpr double kCampaignStartRatio = 1.1;
 constexpr double kRecallLimitMs = 10, kCampaignListLimitMs = 100, kCampaignExportLimitMs = 300;
+// A key on the referee's terminal to a watcher's screen; the referee with
+// three watchers against without; a watch of the long evening to its screen.
+constexpr double kWatchMedianLimitMs = 20;
+constexpr double kWatchP99LimitMs = 100;
+constexpr double kWatchedRatio = 1.05;
+constexpr double kWatchStartLimitMs = 100;
 
 std::string directory;      // where the programs run (a record, if any, would land here)
 std::string journalFolder;  // the --journal-dir of every run with the journal on
@@ -675,6 +682,12 @@ int run(int argc, char** argv) {
     }
   }
 
+  // Watchers beside the referee, and one of the long evening.
+  WatchSettings watchSettings{s.program, s.term, directory, s.time, journalFolder + "/watch"};
+  WatchFigures watch;
+  measureWatchers(watchSettings, watch);
+  measureWatchedEvening(watchSettings, withRecord, s.resumeRuns, watch);
+
   tarnwickList(s, undoneFolder);
   for (int i = 0; i < s.resumeRuns; ++i) {
     listTimes.push_back(tarnwickList(s, undoneFolder));
@@ -769,6 +782,19 @@ int run(int argc, char** argv) {
       viewedUndo.median / recordUndo.median, kViewedRatio);
   row("redo, Ctrl-Y in it (ms)", withSpread(viewedRedo, 2), withSpread(recordRedo, 2) + " no views",
       viewedRedo.median / recordRedo.median, kViewedRatio);
+  const Spread toWatcher = spreadOf(watch.keyToWatcherMs), echoWith = spreadOf(watch.echoWithUs),
+               echoWithout = spreadOf(watch.echoWithoutUs), startWith = spreadOf(watch.startWithMs),
+               startWithout = spreadOf(watch.startWithoutMs), eveningShown = spreadOf(watch.eveningShownMs);
+  limitRow("watch, key to the watcher, median (ms)", withSpread(toWatcher, 2), toWatcher.median, kWatchMedianLimitMs,
+           "< 20 ms");
+  limitRow("watch, key to the watcher, p99 (ms)", figure(toWatcher.p99, 2), toWatcher.p99, kWatchP99LimitMs,
+           "< 100 ms");
+  row("keystroke echo, 3 watchers (us)", withSpread(echoWith, 1), withSpread(echoWithout, 1) + " none",
+      pairedRatio(watch.echoWithUs, watch.echoWithoutUs), kWatchedRatio);
+  row("start-up to title, 3 watchers (ms)", withSpread(startWith, 2), withSpread(startWithout, 2) + " none",
+      pairedRatio(watch.startWithMs, watch.startWithoutMs), kWatchedRatio);
+  limitRow("watch of the " + std::to_string(s.recordExchanges) + " exchanges (ms)", withSpread(eveningShown, 1),
+           eveningShown.median, kWatchStartLimitMs, "< 100 ms");
 
   std::printf("\nthe floor with the C++ runtime linked in (floor_curses_cxx):\n");
   std::printf("  start-up %s ms (%.2fx floor_curses; tarnwick %.2fx this with the journal on, %.2fx off)\n",

@@ -7,7 +7,7 @@
 # Every option, and those that take a value.
 _tarnwick_options=(--printer --printer-command --time --journal-dir --no-journal
   --resume --list --tab --campaign --no-campaign --forces --all --battles --export
-  --help -h --version -V)
+  --help -h --version -V --finished --watch)
 
 # The option WORD names: itself, or the one long option it is an unambiguous
 # prefix of, as the program accepts it. Prints nothing for anything else.
@@ -88,6 +88,12 @@ _tarnwick() {
     --export)
       mapfile -t COMPREPLY < <(compgen -W "csv json md" -- "$cur")
       return ;;
+    --watch)
+      # The journal is optional, so an option may follow instead.
+      if [[ $split == true || $cur != -* ]]; then
+        _tarnwick_files
+        return
+      fi ;;
   esac
   [[ $split == true ]] && return
 
@@ -109,6 +115,13 @@ _tarnwick() {
       [[ -n ${given[$option]-} ]] && refused[--list]=1 && refused[--tab]=1
     done
   fi
+  # --watch goes with nothing but --journal-dir; --finished with --list.
+  if [[ -n ${given[--watch]-} ]]; then
+    for option in "${battle_only[@]}" --list --tab --finished; do refused[$option]=1; done
+  else
+    for option in "${battle_only[@]}" --list --tab --finished; do [[ -n ${given[$option]-} ]] && refused[--watch]=1; done
+  fi
+  for option in "${battle_only[@]}"; do [[ -n ${given[$option]-} ]] && refused[--finished]=1; done
   local pair one other
   # The campaign's listings run no battle either, and exclude each other.
   local looks=(--forces --battles --export)

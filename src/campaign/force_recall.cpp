@@ -94,6 +94,15 @@ bool ForceRecall::read(const std::string& fact, Step& step, std::optional<Campai
 std::optional<Recalled> ForceRecall::at(std::size_t index) {
   const Step step(entry_, index);
   auto known = answers_.find(step);
+  while (known == answers_.end() && followed_) {
+    const std::optional<std::string> fact = followed_(factsFollowed_);
+    if (!fact) return std::nullopt;
+    ++factsFollowed_;
+    Step at;
+    std::optional<CampaignForce> force;
+    if (read(*fact, at, force)) answers_.insert_or_assign(at, std::move(force));
+    known = answers_.find(step);
+  }
   if (known == answers_.end()) {
     if (!standing_) {
       if (keeper_ != nullptr) keeper_->settle(true);
@@ -143,7 +152,7 @@ void ForceRecall::begin() {
   ++entry_;
   shown_.reset();
   standing_.reset();
-  readAhead();
+  if (!followed_) readAhead();
 }
 
 void ForceRecall::readAhead() {

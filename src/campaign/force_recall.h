@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <map>
 #include <utility>
@@ -35,6 +36,12 @@ class ForceRecall : public EntryRecall {
   void begin() override;
   // The keeper whose battles go in before the file is read.
   void keepWith(CampaignKeeper* keeper) { keeper_ = keeper; }
+  // A watch of the battle: every answer comes from the journal's recall
+  // facts, the n-th as `next(n)` gives it (waiting for it to be journaled;
+  // none when the battle recalls nothing), and the campaign file is never
+  // read.
+  using FollowedFacts = std::function<std::optional<std::string>(std::size_t)>;
+  void followFacts(FollowedFacts next) { followed_ = std::move(next); }
   std::optional<Recalled> at(std::size_t index) override;
 
   // The force the entry took: the one last shown, when `name` is its name.
@@ -70,6 +77,8 @@ class ForceRecall : public EntryRecall {
 
   std::optional<std::vector<CampaignForce>> standing_;  // of the entry, at its first live Up
   CampaignKeeper* keeper_ = nullptr;
+  FollowedFacts followed_;
+  std::size_t factsFollowed_ = 0;
   // The campaign as last read: its standing forces and its problems.
   struct Reading {
     std::vector<CampaignForce> standing;

@@ -40,6 +40,9 @@
 #include "program/resume_offer.h"
 #include "program/undoable_battle.h"
 #include "program/way_out.h"
+#include "program/finished_battles.h"
+#include "program/watched_battle.h"
+#include "watch/watch_run.h"
 #include "program/unfinished_battle.h"
 #include "system/clock.h"
 #include "terminal/console.h"
@@ -376,6 +379,22 @@ int run(Options options) {
   return exitWith(exit);
 }
 
+// --watch: the terminal must be one the battle's screen fits on, as for a battle.
+int watch(const Options& options) {
+  std::string why;
+  const int width = usableWidth(why);
+  if (width == 0) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+  }
+  const std::optional<std::string> folder = journalFolder(options.journalDir);
+  if (!folder && !options.watchFile) {
+    std::fprintf(stderr, "%s\n", kNoJournalFolder);
+    return 1;
+  }
+  return runWatch(options.watchFile, folder.value_or(""), width, watchedProgram());
+}
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -393,6 +412,9 @@ int main(int argc, char* argv[]) {
     case ParsedCommandLine::Action::Forces:
     case ParsedCommandLine::Action::Battles:
     case ParsedCommandLine::Action::Export: return tarnwick::showCampaign(parsed.action, parsed.options);
+    case ParsedCommandLine::Action::ListFinished:
+      return tarnwick::listFinishedBattles(tarnwick::journalFolder(parsed.options.journalDir));
+    case ParsedCommandLine::Action::Watch: return tarnwick::watch(parsed.options);
     case ParsedCommandLine::Action::Run: break;
   }
   try {

@@ -42,6 +42,10 @@ constexpr const char* kUsage =
     "                          Markdown table), and exit\n"
     "  --tab                   with --list: one line a battle, its fields\n"
     "                          separated by tabs, for scripts\n"
+    "  --list --finished       list the finished battles kept, and exit\n"
+    "  --watch [JOURNAL]       watch the battle being fought (or the one in\n"
+    "                          JOURNAL), read-only; a finished one is shown\n"
+    "                          again screen by screen\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -68,12 +72,30 @@ enum LongOnly {
   kExport,
   kTab
 };
+// The watch's options, numbered apart from the others.
+enum WatchOptions { kFinished = 512, kWatch };
 
 ParsedCommandLine usageError(const std::string& problem) {
   ParsedCommandLine r;
   r.action = ParsedCommandLine::Action::Usage;
   r.text = "tarnwick: " + problem + "\nTry 'tarnwick --help' for more information.\n";
   return r;
+}
+
+// --finished goes with --list alone; --watch runs no battle and takes only --journal-dir.
+std::string watchOptionsClash(const Options& o, bool list, bool finished, bool watch, bool pathGiven) {
+  if (finished && !list) return "option '--finished' goes with '--list'";
+  if (!watch) return "";
+  const char* other = list               ? "--list"
+                      : o.resume         ? "--resume"
+                      : o.noJournal      ? "--no-journal"
+                      : o.fixedTime      ? "--time"
+                      : pathGiven        ? "--printer"
+                      : o.printerCommand ? "--printer-command"
+                      : o.campaign       ? "--campaign"
+                      : o.noCampaign     ? "--no-campaign"
+                                         : nullptr;
+  return other != nullptr ? std::string("options '--watch' and '") + other + "' cannot be used together" : "";
 }
 
 }  // namespace
@@ -94,6 +116,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       {"battles", no_argument, nullptr, kBattles},
       {"export", required_argument, nullptr, kExport},
       {"tab", no_argument, nullptr, kTab},
+      {"finished", no_argument, nullptr, kFinished},
+      {"watch", optional_argument, nullptr, kWatch},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -102,6 +126,7 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
   bool pathGiven = false;
   bool help = false, version = false, list = false;
   std::optional<ParsedCommandLine::Action> look;  // --forces, --battles or --export
+  bool finished = false, watch = false;
   // getopt keeps its place in globals; start afresh on every call. The
   // leading ':' lets us word the messages, and '+' stops at the first
   // operand rather than reordering argv.
@@ -174,6 +199,16 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       }
       case kTab: r.tabs = true; break;
+      case kFinished: finished = true; break;
+      case kWatch:
+        watch = true;
+        // "--watch JOURNAL" as well as "--watch=JOURNAL", as for --resume.
+        if (optarg == nullptr && optind < argc && argv[optind][0] != '-') optarg = argv[optind++];
+        if (optarg != nullptr) {
+          if (*optarg == '\0') return usageError("option '--watch' needs a non-empty file name");
+          r.options.watchFile = optarg;
+        }
+        break;
       case 'h': help = true; break;
       case 'V': version = true; break;
       case ':': return usageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -191,6 +226,8 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
       }
     }
   }
+  // The watch's journal may also come last, after the other options.
+  if (watch && !r.options.watchFile && optind + 1 == argc) r.options.watchFile = argv[optind++];
   if (optind < argc) return usageError(std::string("unexpected argument '") + argv[optind] + "'");
   if (pathGiven && r.options.printerCommand)
     return usageError("options '--printer' and '--printer-command' cannot be used together");
@@ -218,10 +255,15 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
                       "' cannot be used together");
   if (r.options.allForces && look != ParsedCommandLine::Action::Forces)
     return usageError("option '--all' goes only with '--forces'");
-  if (look && (list || r.options.resume))
-    return usageError(std::string("a campaign listing and '") + (list ? "--list" : "--resume") +
+  if (look && (list || r.options.resume || watch))
+    return usageError(std::string("a campaign listing and '") +
+                      (list    ? "--list"
+                       : watch ? "--watch"
+                               : "--resume") +
                       "' cannot be used together");
   if (r.tabs && !list) return usageError("option '--tab' goes only with '--list'");
+  if (std::string why = watchOptionsClash(r.options, list, finished, watch, pathGiven); !why.empty())
+    return usageError(why);
   if (help) {
     r.action = ParsedCommandLine::Action::Help;
     r.text = kUsage;
@@ -229,9 +271,11 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     r.action = ParsedCommandLine::Action::Version;
     r.text = std::string("tarnwick ") + kVersion + "\n" + kVersionNotice;
   } else if (list) {
-    r.action = ParsedCommandLine::Action::List;
+    r.action = finished ? ParsedCommandLine::Action::ListFinished : ParsedCommandLine::Action::List;
   } else if (look) {
     r.action = *look;
+  } else if (watch) {
+    r.action = ParsedCommandLine::Action::Watch;
   }
   return r;
 }

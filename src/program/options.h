@@ -32,13 +32,15 @@ struct Options {
   bool noCampaign = false;
   bool allForces = false;  // --all: the fallen forces too
   ExportFormat exportFormat = ExportFormat::Csv;
+  // --watch [FILE]: FILE's battle; otherwise the one being fought.
+  std::optional<std::string> watchFile;
 };
 
 // What the command line asks for (List: the unfinished battles of the
 // journal folder the options name). On Help and Version `text` is for stdout;
 // on Usage it is the whole message for stderr.
 struct ParsedCommandLine {
-  enum class Action { Run, List, Help, Version, Usage, Forces, Battles, Export };
+  enum class Action { Run, List, Help, Version, Usage, Forces, Battles, Export, Watch, ListFinished };
   Action action = Action::Run;
   Options options;
   bool tabs = false;  // --list --tab: a line a battle, for scripts

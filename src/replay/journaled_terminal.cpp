@@ -55,6 +55,10 @@ bool JournaledTerminal::nextReplayed(std::string& key) {
     key = taken(replayed_[next_++]);
     return true;
   }
+  if (follow_ != nullptr) {
+    key = taken(follow_->nextKey(shown_, caret_));
+    return true;
+  }
   goLive();
   return false;
 }

@@ -19,6 +19,15 @@ namespace tarnwick {
 class JournalWriter;
 class JournaledPrinterDevice;
 
+// Keys journaled after those the replay began with, taken as replayed too:
+// a watcher follows a journal that grows while its battle is fought.
+class FollowedKeys {
+ public:
+  virtual ~FollowedKeys() = default;
+  // The next key, waited for with `shown` (null: nothing yet) on view.
+  virtual std::string nextKey(const Screen* shown, Caret caret) = 0;
+};
+
 class JournaledTerminal : public TerminalBackend, private KeyLog {
  public:
   // `journal` and `printer` may be null; `replayed` the keys of the run
@@ -40,7 +49,13 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   std::size_t replayedLeft() const { return replaying_ ? replayed_.size() - next_ : 0; }
   bool takesBackAhead() const { return replaying_ && next_ < takesBackUntil_; }
   // The next key is the journal's.
-  bool replayedKeyNext() const { return replaying_ && next_ < replayed_.size(); }
+  bool replayedKeyNext() const { return replaying_ && (next_ < replayed_.size() || follow_ != nullptr); }
+  // From now on the replay never ends: once its keys are used up, each
+  // next key comes from `more`, and nothing is drawn, sounded or waited for.
+  void follow(FollowedKeys* more) {
+    follow_ = more;
+    replaying_ = true;
+  }
   // The run ends: a replay whose own keys ended it (E, a break, a fault of
   // the arithmetic) ends as the live run did, its screen shown and all it
   // printed delivered, before the journal may be marked finished. Throws the
@@ -66,6 +81,7 @@ class JournaledTerminal : public TerminalBackend, private KeyLog {
   uint64_t taken_ = 0;             // keys handed to the program, the replayed ones included
   const Screen* shown_ = nullptr;  // what the program last asked to show
   Caret caret_ = Caret::Hidden;
+  FollowedKeys* follow_ = nullptr;
 };
 
 }  // namespace tarnwick

@@ -44,14 +44,19 @@
 //   catches it in its inner loops, into a fault's probability
 //   (outlook/casualty_law.cpp) and a run that leaves the batch
 //   (outlook/continuation.cpp); the replay of a battle unseen ends there, as
-//   at a break (program/battle_so_far.cpp). A destructor throws nothing:
+//   at a break (program/battle_so_far.cpp), and so does a watched battle,
+//   the fault's line on its screen (program/watched_battle.cpp). A destructor throws nothing:
 //   the record command's (printer/printer_command.cpp) catches the Fault and
 //   the TerminalClosed its wait can throw.
 // - Control transfers, which are not failures: a `ControlTransfer` is thrown
 //   to unwind to the one place that waits for it, and nothing else catches
 //   it: `Rebuild` (an answer taken back: the battle is built again,
-//   program/undoable_battle.cpp) and `KeysUsedUp` (a replay of a journal's
-//   keys has reached their end, program/battle_so_far.cpp).
+//   program/undoable_battle.cpp), `KeysUsedUp` (a replay of a journal's
+//   keys has reached their end, program/battle_so_far.cpp) and `WatchEnded`
+//   (a watched journal's battle is over, or the watcher leaves: caught where
+//   the watched battle is played, program/watched_battle.cpp, and where the
+//   watch ends, watch/watch_run.cpp, which also catches the CursesTerminal's
+//   std::runtime_error and the TerminalClosed that end a watch).
 // - A precondition the caller broke is a programming error: the callee
 //   throws std::invalid_argument saying which (std::logic_error for a second
 //   SignalCatcher); no assert, which a release build leaves out and which

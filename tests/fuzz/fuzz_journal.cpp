@@ -24,21 +24,14 @@
 #include "replay/undoable_terminal.h"
 #include "program/undoable_battle.h"
 #include "support/fake_terminal.h"
+#include "support/journal_bytes.h"
 #include "system/fault.h"
 
 namespace {
 
 using namespace tarnwick;
-
-// The version a header names, so that seeds from any build are this
-// build's journals; "" when the input has no header.
-std::string headerVersion(std::string_view data) {
-  const std::string magic = std::string(journal::kMagic) + ' ';
-  size_t end = data.substr(0, journal::kMaxHeaderLength + 1).find('\n');
-  if (end == std::string_view::npos || data.substr(0, magic.size()) != magic) return "";
-  std::optional<std::string_view> body = journal::decodeLine(data.substr(0, end));
-  return body && body->size() > magic.size() ? std::string(body->substr(magic.size())) : "";
-}
+using testing::headerVersion;
+using testing::sealed;
 
 bool sameReading(const JournalReading& a, const JournalReading& b) {
   if (a.headIncomplete != b.headIncomplete || a.result.index() != b.result.index()) return false;
@@ -91,20 +84,6 @@ void replay(JournalContents& contents) {
   } catch (const Fault&) {  // absurd sizes overflow, as they should
   } catch (const BreakRequest&) {
   }
-}
-
-// The input with each complete line's check made to hold: a line that ends
-// in a blank and eight characters has them replaced, any other gets one.
-std::string sealed(std::string_view data) {
-  std::string out;
-  size_t pos = 0;
-  for (size_t end; (end = data.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
-    std::string_view line = data.substr(pos, end - pos);
-    if (line.size() >= 9 && line[line.size() - 9] == ' ') line.remove_suffix(9);
-    out += journal::encodeLine(line);
-  }
-  out.append(data.substr(pos));
-  return out;
 }
 
 void check(std::string_view data) {

@@ -271,5 +271,45 @@ TEST(CampaignOptions, RefusedWithTheReason) {
   }
 }
 
+struct WatchCase {
+  std::vector<std::string> args;
+  Action action;
+  std::optional<std::string> watchFile, journalDir;
+};
+
+void PrintTo(const WatchCase& c, std::ostream* os) { printArgs(c.args, os); }
+
+class OptionsWatchTest : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(OptionsWatchTest, TheWatchAndTheFinishedListAreTaken) {
+  const WatchCase& c = GetParam();
+  ParsedCommandLine r = parse(c.args);
+  ASSERT_EQ(r.action, c.action) << r.text;
+  EXPECT_EQ(r.options.watchFile, c.watchFile);
+  EXPECT_EQ(r.options.journalDir, c.journalDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsWatchTest,
+    ::testing::Values(WatchCase{{"--watch"}, Action::Watch, std::nullopt, std::nullopt},
+                      WatchCase{{"--watch", "b.journal"}, Action::Watch, "b.journal", std::nullopt},
+                      WatchCase{{"--watch=b.journal", "--journal-dir", "/j"}, Action::Watch, "b.journal", "/j"},
+                      WatchCase{{"--watch", "b.journal", "--journal-dir", "/j"}, Action::Watch, "b.journal", "/j"},
+                      WatchCase{{"--journal-dir", "/j", "--watch"}, Action::Watch, std::nullopt, "/j"},
+                      WatchCase{{"--watch", "--journal-dir", "/j", "b.journal"}, Action::Watch, "b.journal", "/j"},
+                      WatchCase{{"--list", "--finished"}, Action::ListFinished, std::nullopt, std::nullopt},
+                      WatchCase{
+                          {"--finished", "--list", "--journal-dir=/j"}, Action::ListFinished, std::nullopt, "/j"}));
+
+INSTANTIATE_TEST_SUITE_P(Watch, OptionsUsageTest,
+                         ::testing::Values(UsageCase{{"--finished"}, "'--finished' goes with '--list'"},
+                                           UsageCase{{"--watch", "--resume"}, "'--watch' and '--resume'"},
+                                           UsageCase{{"--watch", "--list"}, "'--watch' and '--list'"},
+                                           UsageCase{{"--watch", "--time", "12:00:00"}, "'--watch' and '--time'"},
+                                           UsageCase{{"--watch", "--printer", "a"}, "'--watch' and '--printer'"},
+                                           UsageCase{{"--no-journal", "--watch"}, "'--watch' and '--no-journal'"},
+                                           UsageCase{{"--watch="}, "--watch"},
+                                           UsageCase{{"--watch", "a", "b"}, "'b'"}));
+
 }  // namespace
 }  // namespace tarnwick

@@ -100,7 +100,7 @@ struct ProgramRun {
     JournaledClock journaledClock(clock, writer, resumed ? resumed->times : std::vector<TimeOfDay>{});
     JournaledTerminal terminal(backend, writer, replayKeys, &record);
     UndoableTerminal undoable(terminal, &record);
-    UndoableBattle battle(undoable, journaledClock, record, 80, checkpoints);
+    UndoableBattle battle(undoable, journaledClock, record, width, checkpoints);
     if (outlook) battle.setOutlook(outlook(battle.console()));
     ProgramOutcome o;
     try {
@@ -131,6 +131,7 @@ struct ProgramRun {
   }
 
   bool checkpoints = true;
+  int width = 80;  // the screen's
 
   SteppingClock clock;
   FakeBackend backend;
