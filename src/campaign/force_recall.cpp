@@ -106,10 +106,10 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
         bookAt_ = writes();
       }
       problems_ = book_->problems;
-      standing_ = book_->standing;
+      standing_ = book_;
     }
     std::optional<CampaignForce> answer;
-    if (index < standing_->size()) answer = (*standing_)[index];
+    if (index < standing_->standing.size()) answer = standing_->standing[index];
     if (journal_ != nullptr) journal_->campaign(factOf(step, answer));
     known = answers_.emplace(step, std::move(answer)).first;
   }
@@ -127,15 +127,15 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
   return Recalled{answer->name, note};
 }
 
-ForceRecall::Reading ForceRecall::readingOf(const CampaignFile& file) {
-  CampaignBook book = file.read(false);
-  Reading r;
-  r.problems = std::move(book.problems);
-  if (book.newer)
-    r.problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(book.version) +
-                         ") than this program reads; nothing in it was recalled");
-  for (CampaignForce& f : campaignForces(book))
-    if (!f.fallen) r.standing.push_back(std::move(f));
+std::shared_ptr<const ForceRecall::Reading> ForceRecall::readingOf(const CampaignFile& file) {
+  CampaignRoster roster = file.readForces();
+  auto r = std::make_shared<Reading>();
+  r->problems = std::move(roster.problems);
+  if (roster.newer)
+    r->problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(roster.version) +
+                          ") than this program reads; nothing in it was recalled");
+  for (CampaignForce& f : roster.forces)
+    if (!f.fallen) r->standing.push_back(std::move(f));
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <future>
 #include <map>
+#include <memory>
 #include <utility>
 #include <optional>
 #include <string>
@@ -68,17 +69,17 @@ class ForceRecall : public EntryRecall {
   // Starts reading the campaign aside, unless what was read still holds.
   void readAhead();
 
-  std::optional<std::vector<CampaignForce>> standing_;  // of the entry, at its first live Up
   CampaignKeeper* keeper_ = nullptr;
   // The campaign as last read: its standing forces and its problems.
   struct Reading {
     std::vector<CampaignForce> standing;
     std::vector<std::string> problems;
   };
-  static Reading readingOf(const CampaignFile& file);
-  std::optional<Reading> book_;
-  std::size_t bookAt_ = 0;      // the keeper's writes then
-  std::future<Reading> early_;  // a reading under way, aside
+  static std::shared_ptr<const Reading> readingOf(const CampaignFile& file);
+  std::shared_ptr<const Reading> book_;
+  std::shared_ptr<const Reading> standing_;            // of the entry, at its first live Up
+  std::size_t bookAt_ = 0;                             // the keeper's writes then
+  std::future<std::shared_ptr<const Reading>> early_;  // a reading under way, aside
   std::size_t earlyAt_ = 0;
   std::optional<CampaignForce> shown_;
   std::vector<std::string> problems_;
