@@ -21,11 +21,6 @@ std::string dayAndMonth(const std::string& fought) {
   return std::to_string(day) + ' ' + kMonths[month - 1];
 }
 
-std::string whole(float v) {
-  std::string text = campaign::realText(v);
-  return text;
-}
-
 }  // namespace
 
 ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width)
@@ -39,7 +34,7 @@ ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<
 
 std::string ForceRecall::noteOf(const CampaignForce& f) {
   const std::string& c = f.code;
-  std::string note = whole(f.left) + " of " + whole(f.firstStart) + " left";
+  std::string note = campaign::plainText(f.left) + " of " + campaign::plainText(f.firstStart) + " left";
   if (c.size() == 4) {
     note += std::string("; ") + typeWord(c[0]) + (c[1] == 'C' ? ", close" : ", open") +
             (c[2] == 'S' ? ", shielded" : ", unshielded") +
