@@ -80,7 +80,7 @@ void setUpForce(Battle& b, int s) {
   if (b.recall != nullptr) force = b.recall->chosen(b.state.record(s).sideName);
   const std::string saved = force && force->code.size() == 4 ? force->code : "";
   if (force) {
-    b.state.side(s).strength = console.readNumber("Enter size of force       ->", campaign::realText(force->left));
+    b.state.side(s).strength = console.readNumber("Enter size of force       ->", campaign::plainText(force->left));
   } else {
     b.state.side(s).strength = console.readNumber("Enter size of force       ->");
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -50,20 +52,37 @@ bool isCode(std::string_view c) {
          (c[2] == 'S' || c[2] == 'N') && (c[3] == 'U' || c[3] == 'M' || c[3] == 'P');
 }
 
+// A side as its line read: views into the text (or into the reader's
+// unescaped names), so that a battle costs no copies until it is wanted.
+struct SideRead {
+  std::string_view name, code;
+  float start = 0, left = 0;
+};
+
+// What the forces need of a battle.
+struct BattleRead {
+  std::string_view fought;  // "YYYY-MM-DD HH:MM"
+  std::array<SideRead, 2> sides;
+  int fell = 0;
+};
+
 // A battle as its lines come in, in whatever order.
 struct Partial {
-  CampaignEntry entry;
+  std::string_view id, seed;
+  BattleRead read;
   bool hasBattle = false, hasSide[2] = {false, false}, ended = false;
-  int declared = 0;
+  std::vector<CampaignExchange> exchanges;
   std::vector<bool> hasExchange;
   size_t endLine = 0;
 };
 
 class Reader {
  public:
-  Reader(const std::string& file, CampaignBook& book, bool exchanges, size_t battles)
-      : file_(file), book_(book), exchanges_(exchanges) {
-    partials_.reserve(battles);
+  Reader(const std::string& file, std::vector<std::string>& problems, bool exchanges, size_t battles)
+      : file_(file), problems_(problems), exchanges_(exchanges) {
+    partials_.reserve(battles / 4);
+    index_.reserve(battles);
+    ended_.reserve(battles);
   }
 
   void line(std::string_view text, size_t number) {
@@ -71,9 +90,15 @@ class Reader {
     if (text.empty()) return;
     // Without the exchanges, their lines are passed over unread.
     if (!exchanges_ && text.rfind("exchange ", 0) == 0) return;
+    // Split once, into as many fields as the line's kind reads: a side's
+    // name is the rest of its line, blanks and all.
+    const std::string_view type = text.substr(0, text.find(' '));
     std::string_view f[13];
-    const size_t n = split(text, f, 13);
-    const std::string_view type = f[0];
+    const size_t n = split(text, f,
+                           type == "exchange"                   ? 13
+                           : type == "end"                      ? 4
+                           : type == "battle" || type == "side" ? 7
+                                                                : 3);
     if (type == campaign::kMagic) return header(n == 2 ? parseCount(f[1]) : std::nullopt);
     if (n < 2 || f[1].empty()) return problem("does not read as a campaign line");
     if (type == "withdrawn") {
@@ -81,88 +106,102 @@ class Reader {
       withdrawn_.insert(f[1]);
       return;
     }
+    if (type != "battle" && type != "side" && type != "exchange" && type != "end")
+      return problem("does not read as a campaign line");
     // A battle's lines mostly come together: the last one looked up is kept.
-    if (last_ == nullptr || f[1] != lastId_) {
-      last_ = &partials_[f[1]];
+    if (last_ == kNone || f[1] != lastId_) {
+      auto [it, isNew] = index_.emplace(f[1], partials_.size());
+      if (isNew) {
+        partials_.emplace_back();
+        partials_.back().id = f[1];
+      }
+      last_ = it->second;
       lastId_ = f[1];
     }
-    Partial& p = *last_;
-    if (p.entry.id.empty()) p.entry.id = std::string(f[1]);
+    Partial& p = partials_[last_];
     if (type == "battle") return battle(p, f, n);
-    if (type == "side") {
-      // The name is the rest of the line, blanks and all.
-      std::string_view g[7];
-      return side(p, g, split(text, g, 7));
-    }
+    if (type == "side") return side(p, f, n);
     if (type == "exchange") return exchange(p, f, n);
-    if (type == "end") return end(p, f, n);
-    problem("does not read as a campaign line");
+    end(p, f, n);
   }
 
-  void finish() {
-    std::vector<std::pair<size_t, CampaignEntry*>> ended;  // by the line of their end
-    for (auto& [id, p] : partials_) {
-      if (!p.ended || withdrawn_.count(id) != 0) continue;
+  // The battles that stand, in the order of their end lines; the ones
+  // short of a line are named, in that order too.
+  std::vector<Partial*> finish() {
+    std::vector<Partial*> standing;
+    standing.reserve(ended_.size());
+    for (size_t at : ended_) {
+      Partial& p = partials_[at];
+      if (withdrawn_.count(p.id) != 0) continue;
       bool whole = p.hasBattle && p.hasSide[0] && p.hasSide[1];
       for (bool has : p.hasExchange) whole = whole && (has || !exchanges_);
       if (!whole) {
-        book_.problems.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + std::string(id) +
-                                 " is missing some of its lines; it is left out");
+        problems_.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + std::string(p.id) +
+                            " is missing some of its lines; it is left out");
         continue;
       }
-      ended.emplace_back(p.endLine, &p.entry);
+      standing.push_back(&p);
     }
-    std::sort(ended.begin(), ended.end());
-    book_.battles.reserve(ended.size());
-    for (auto& [line, entry] : ended) book_.battles.push_back(std::move(*entry));
+    return standing;
   }
 
-  bool stopped() const { return book_.newer; }
+  bool stopped() const { return newer_; }
+  int version() const { return version_; }
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
   void problem(const std::string& what) {
-    book_.problems.push_back(file_ + ':' + std::to_string(number_) + ": " + what + "; it is left as it is");
+    problems_.push_back(file_ + ':' + std::to_string(number_) + ": " + what + "; it is left as it is");
   }
 
   void header(std::optional<int> version) {
     if (!version || *version < 1) return problem("does not read as a campaign header");
     if (*version > campaign::kVersion) {
-      if (book_.version == 0) {
-        book_.newer = true;
-        book_.version = *version;
+      if (version_ == 0) {
+        newer_ = true;
+        version_ = *version;
       } else {
         problem("names a newer format than the file's first line");
       }
       return;
     }
-    if (book_.version == 0) book_.version = *version;
+    if (version_ == 0) version_ = *version;
   }
 
   void battle(Partial& p, const std::string_view* f, size_t n) {
     std::optional<int> count = n == 6 ? parseCount(f[5]) : std::nullopt;
     if (!count || !isDate(f[2]) || !isClock(f[3], 5) || !isClock(f[4], 11))
       return problem("does not read as a battle line");
-    if (p.hasBattle) return problem("repeats the battle line of " + p.entry.id);
+    if (p.hasBattle) return problem("repeats the battle line of " + std::string(p.id));
     p.hasBattle = true;
-    p.entry.fought = std::string(f[2]) + ' ' + std::string(f[3]);
-    p.entry.seed = std::string(f[4]);
-    p.declared = *count;
+    // The date and the time are one blank apart in the line.
+    p.read.fought = std::string_view(f[2].data(), f[2].size() + 1 + f[3].size());
+    p.seed = f[4];
     if (exchanges_) {
       p.hasExchange.resize(static_cast<size_t>(*count), false);
-      p.entry.exchanges.resize(static_cast<size_t>(*count));
+      p.exchanges.resize(static_cast<size_t>(*count));
     }
   }
 
   void side(Partial& p, const std::string_view* f, size_t n) {
     std::optional<float> start = n == 7 ? parseReal(f[4]) : std::nullopt,
                          left = n == 7 ? parseReal(f[5]) : std::nullopt;
-    std::optional<std::string> name = n == 7 ? campaign::unescapeName(f[6]) : std::nullopt;
+    std::optional<std::string_view> name = n == 7 ? nameOf(f[6]) : std::nullopt;
     if (!start || !left || !name || (f[2] != "1" && f[2] != "2") || !isCode(f[3]))
       return problem("does not read as a side line");
     const int s = f[2][0] - '1';
-    if (p.hasSide[s]) return problem("repeats a side line of " + p.entry.id);
+    if (p.hasSide[s]) return problem("repeats a side line of " + std::string(p.id));
     p.hasSide[s] = true;
-    p.entry.sides[s] = CampaignSide{std::move(*name), std::string(f[3]), *start, *left};
+    p.read.sides[s] = SideRead{*name, f[3], *start, *left};
+  }
+
+  // A name as written, or unescaped into the reader's keeping.
+  std::optional<std::string_view> nameOf(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return text;
+    std::optional<std::string> name = campaign::unescapeName(text);
+    if (!name) return std::nullopt;
+    return std::string_view(names_.emplace_back(std::move(*name)));
   }
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
@@ -183,93 +222,153 @@ class Reader {
     // The battle line may come later (another program's lines between).
     const size_t at = static_cast<size_t>(*number - 1);
     if (at >= p.hasExchange.size()) {
-      if (p.hasBattle) return problem("numbers an exchange beyond those of battle " + p.entry.id);
+      if (p.hasBattle) return problem("numbers an exchange beyond those of battle " + std::string(p.id));
       p.hasExchange.resize(at + 1, false);
-      if (exchanges_) p.entry.exchanges.resize(at + 1);
+      if (exchanges_) p.exchanges.resize(at + 1);
     }
-    if (p.hasExchange[at]) return problem("repeats an exchange line of " + p.entry.id);
+    if (p.hasExchange[at]) return problem("repeats an exchange line of " + std::string(p.id));
     p.hasExchange[at] = true;
-    if (exchanges_) p.entry.exchanges[at] = x;
+    if (exchanges_) p.exchanges[at] = x;
   }
 
   void end(Partial& p, const std::string_view* f, size_t n) {
     if (n != 3 || (f[2] != "0" && f[2] != "1" && f[2] != "2")) return problem("does not read as an end line");
-    if (p.ended) return problem("repeats the end line of " + p.entry.id);
+    if (p.ended) return problem("repeats the end line of " + std::string(p.id));
     p.ended = true;
     p.endLine = number_;
-    p.entry.fell = f[2][0] - '0';
+    p.read.fell = f[2][0] - '0';
+    ended_.push_back(last_);
   }
 
   const std::string& file_;
-  CampaignBook& book_;
+  std::vector<std::string>& problems_;
   const bool exchanges_;  // their figures read, or only that they are there
   size_t number_ = 0;
+  int version_ = 0;
+  bool newer_ = false;
   // Keyed by views into the text, which outlives the reading.
-  std::unordered_map<std::string_view, Partial> partials_;
+  std::vector<Partial> partials_;
+  std::unordered_map<std::string_view, size_t> index_;
+  std::vector<size_t> ended_;  // the battles in the order of their end lines
   std::unordered_set<std::string_view> withdrawn_;
-  Partial* last_ = nullptr;  // the map's nodes stay where they are
+  std::deque<std::string> names_;  // those that were escaped, unescaped; they stay where they are
+  size_t last_ = kNone;
   std::string_view lastId_;
 };
 
-}  // namespace
-
-CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges) {
-  CampaignBook book;
-  Reader reader(file, book, exchanges, text.size() / 256);
+// Feeds the text to the reader line by line; false when it stopped at a
+// newer format.
+bool readLines(std::string_view text, Reader& reader, std::vector<std::string>& problems, const std::string& file) {
   size_t number = 0, start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    const char* at = static_cast<const char*>(std::memchr(text.data() + start, '\n', text.size() - start));
     ++number;
-    if (end == std::string_view::npos) {
+    if (at == nullptr) {
       // Cut off while it was written: no line yet, but named all the same.
-      book.problems.push_back(file + ':' + std::to_string(number) + ": is cut off (no line end); it is left as it is");
+      problems.push_back(file + ':' + std::to_string(number) + ": is cut off (no line end); it is left as it is");
       break;
     }
+    const size_t end = static_cast<size_t>(at - text.data());
     reader.line(text.substr(start, end - start), number);
-    if (reader.stopped()) return book;
+    if (reader.stopped()) return false;
     start = end + 1;
   }
-  reader.finish();
-  return book;
+  return true;
 }
 
-std::vector<CampaignForce> campaignForces(const CampaignBook& book) {
-  std::vector<CampaignForce> forces;
-  std::unordered_map<std::string, size_t> byName;
-  for (const CampaignEntry& e : book.battles) {
+BattleRead readOf(const Partial* p) { return p->read; }
+
+BattleRead readOf(const CampaignEntry& e) {
+  BattleRead r;
+  r.fought = e.fought;
+  for (int s = 0; s < 2; ++s)
+    r.sides[s] = SideRead{e.sides[s].name, e.sides[s].code, e.sides[s].start, e.sides[s].left};
+  r.fell = e.fell;
+  return r;
+}
+
+// Every force of the battles (in the order they were ended), the latest fought first.
+template <class Battles>
+std::vector<CampaignForce> forcesOf(const Battles& battles) {
+  struct Known {
+    std::string_view name, code, lastFought, lastAgainst;
+    float left = 0, firstStart = 0;
+    int battles = 0;
+    size_t last = 0;  // the battle it was last fought in
+    bool fallen = false;
+  };
+  std::vector<Known> forces;
+  std::unordered_map<std::string_view, size_t> byName;
+  size_t i = 0;
+  for (const auto& battle : battles) {
+    const BattleRead e = readOf(battle);
     for (int s = 0; s < 2; ++s) {
-      const CampaignSide& side = e.sides[s];
+      const SideRead& side = e.sides[s];
       if (side.name.empty()) continue;  // an unnamed side is no force
       auto [it, isNew] = byName.emplace(side.name, forces.size());
       if (isNew) {
-        forces.push_back(CampaignForce{});
+        forces.push_back(Known{});
         forces.back().name = side.name;
         forces.back().firstStart = side.start;
       }
-      CampaignForce& f = forces[it->second];
+      Known& f = forces[it->second];
       f.code = side.code;
       f.left = side.left;
       ++f.battles;
       f.lastFought = e.fought;
       f.lastAgainst = e.sides[1 - s].name;
       f.fallen = e.fell == s + 1 || side.left == 0;
+      f.last = i;
     }
+    ++i;
   }
   // The latest fought first: a force's last battle is where it was last updated.
-  std::vector<size_t> last(forces.size(), 0);
-  for (size_t i = 0; i < book.battles.size(); ++i)
-    for (int s = 0; s < 2; ++s) {
-      auto it = byName.find(book.battles[i].sides[s].name);
-      if (it != byName.end()) last[it->second] = i;
-    }
-  std::vector<size_t> order(forces.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return last[a] > last[b]; });
+  std::stable_sort(forces.begin(), forces.end(), [](const Known& a, const Known& b) { return a.last > b.last; });
   std::vector<CampaignForce> sorted;
   sorted.reserve(forces.size());
-  for (size_t i : order) sorted.push_back(std::move(forces[i]));
+  for (const Known& k : forces)
+    sorted.push_back(CampaignForce{std::string(k.name), std::string(k.code), k.left, k.firstStart, k.battles,
+                                   std::string(k.lastFought), std::string(k.lastAgainst), k.fallen});
   return sorted;
 }
+
+}  // namespace
+
+CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges) {
+  CampaignBook book;
+  Reader reader(file, book.problems, exchanges, text.size() / 256);
+  const bool whole = readLines(text, reader, book.problems, file);
+  book.version = reader.version();
+  book.newer = reader.stopped();
+  if (!whole) return book;
+  const std::vector<Partial*> standing = reader.finish();
+  book.battles.reserve(standing.size());
+  for (Partial* p : standing) {
+    CampaignEntry& e = book.battles.emplace_back();
+    e.id = p->id;
+    e.fought = p->read.fought;
+    e.seed = p->seed;
+    for (int s = 0; s < 2; ++s) {
+      const SideRead& side = p->read.sides[s];
+      e.sides[s] = CampaignSide{std::string(side.name), std::string(side.code), side.start, side.left};
+    }
+    e.exchanges = std::move(p->exchanges);
+    e.fell = p->read.fell;
+  }
+  return book;
+}
+
+CampaignRoster readCampaignForces(std::string_view text, const std::string& file) {
+  CampaignRoster roster;
+  Reader reader(file, roster.problems, false, text.size() / 256);
+  const bool whole = readLines(text, reader, roster.problems, file);
+  roster.version = reader.version();
+  roster.newer = reader.stopped();
+  if (whole) roster.forces = forcesOf(reader.finish());
+  return roster;
+}
+
+std::vector<CampaignForce> campaignForces(const CampaignBook& book) { return forcesOf(book.battles); }
 
 bool CampaignEntry::sameBattle(const CampaignEntry& o) const {
   auto sameSide = [](const CampaignSide& a, const CampaignSide& b) {

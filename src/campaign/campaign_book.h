@@ -39,4 +39,15 @@ struct CampaignForce {
 // Every force, the latest fought first.
 std::vector<CampaignForce> campaignForces(const CampaignBook& book);
 
+// The forces of a campaign file without its battles: what the recall needs,
+// read without a copy of any battle. The forces and problems are those of
+// campaignForces(readCampaign(text, file, false)) and its problems.
+struct CampaignRoster {
+  std::vector<CampaignForce> forces;
+  std::vector<std::string> problems;
+  int version = 0;
+  bool newer = false;
+};
+CampaignRoster readCampaignForces(std::string_view text, const std::string& file);
+
 }  // namespace tarnwick

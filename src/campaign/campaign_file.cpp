@@ -71,24 +71,38 @@ std::string CampaignFile::text(std::string& trouble) const {
   return out;
 }
 
-CampaignBook CampaignFile::read(bool exchanges) const {
-  // Mapped, not copied: a campaign of ten thousand battles is read at an Up.
-  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+namespace {
+
+// Reads the file with `read(text)`, mapped rather than copied: a campaign of
+// ten thousand battles is read at an Up.
+template <class Read>
+auto readWith(const std::string& path, Read read) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat st {};
   if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     const size_t size = static_cast<size_t>(st.st_size);
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (mapped != MAP_FAILED) {
-      CampaignBook book = readCampaign(std::string_view(static_cast<const char*>(mapped), size), path_, exchanges);
+      auto result = read(std::string_view(static_cast<const char*>(mapped), size));
       ::munmap(mapped, size);
-      return book;
+      return result;
     }
   }
   std::string trouble;
-  const std::string all = text(trouble);
-  CampaignBook book = readCampaign(all, path_, exchanges);
-  if (!trouble.empty()) book.problems.insert(book.problems.begin(), trouble);
-  return book;
+  const std::string all = CampaignFile(path).text(trouble);
+  auto result = read(std::string_view(all));
+  if (!trouble.empty()) result.problems.insert(result.problems.begin(), trouble);
+  return result;
+}
+
+}  // namespace
+
+CampaignBook CampaignFile::read(bool exchanges) const {
+  return readWith(path_, [&](std::string_view text) { return readCampaign(text, path_, exchanges); });
+}
+
+CampaignRoster CampaignFile::readForces() const {
+  return readWith(path_, [&](std::string_view text) { return readCampaignForces(text, path_); });
 }
 
 std::vector<std::string> CampaignFile::linesOf(const std::string& id, std::string& trouble) const {

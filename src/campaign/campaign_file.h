@@ -25,6 +25,8 @@ class CampaignFile {
   // The file read (see readCampaign); a file that cannot be read is a
   // problem of the book.
   CampaignBook read(bool exchanges = true) const;
+  // Its forces alone (see readCampaignForces), read the same way.
+  CampaignRoster readForces() const;
   // The lines of the file about battle `id`, in order, each with its "\n".
   std::vector<std::string> linesOf(const std::string& id, std::string& trouble) const;
 

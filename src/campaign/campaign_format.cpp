@@ -66,6 +66,13 @@ std::string realText(float value) {
   return std::string(buffer, end);
 }
 
+std::string plainText(float value) {
+  char buffer[64];  // the widest, FLT_MAX, has 39 digits
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return realText(value);
+  return std::string(buffer, end);
+}
+
 std::optional<float> parseReal(std::string_view text) {
   if (text.empty()) return std::nullopt;
   float value = 0;

@@ -33,6 +33,9 @@ std::string withdrawalLine(const std::string& id);
 std::string escapeName(std::string_view name);
 std::optional<std::string> unescapeName(std::string_view text);
 std::string realText(float value);  // shortest text that reads back as the value
+// The shortest plain decimal that reads back as the value, as a referee
+// types a figure: "100000" where realText may give "1e+05".
+std::string plainText(float value);
 std::optional<float> parseReal(std::string_view text);
 
 // The id a line is about; empty for a header or a line that names none.

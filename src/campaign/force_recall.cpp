@@ -21,11 +21,6 @@ std::string dayAndMonth(const std::string& fought) {
   return std::to_string(day) + ' ' + kMonths[month - 1];
 }
 
-std::string whole(float v) {
-  std::string text = campaign::realText(v);
-  return text;
-}
-
 }  // namespace
 
 ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width)
@@ -39,7 +34,7 @@ ForceRecall::ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<
 
 std::string ForceRecall::noteOf(const CampaignForce& f) {
   const std::string& c = f.code;
-  std::string note = whole(f.left) + " of " + whole(f.firstStart) + " left";
+  std::string note = campaign::plainText(f.left) + " of " + campaign::plainText(f.firstStart) + " left";
   if (c.size() == 4) {
     note += std::string("; ") + typeWord(c[0]) + (c[1] == 'C' ? ", close" : ", open") +
             (c[2] == 'S' ? ", shielded" : ", unshielded") +
@@ -115,10 +110,10 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
         bookAt_ = writes();
       }
       problems_ = book_->problems;
-      standing_ = book_->standing;
+      standing_ = book_;
     }
     std::optional<CampaignForce> answer;
-    if (index < standing_->size()) answer = (*standing_)[index];
+    if (index < standing_->standing.size()) answer = standing_->standing[index];
     if (journal_ != nullptr) journal_->campaign(factOf(step, answer));
     known = answers_.emplace(step, std::move(answer)).first;
   }
@@ -136,15 +131,15 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
   return Recalled{answer->name, note};
 }
 
-ForceRecall::Reading ForceRecall::readingOf(const CampaignFile& file) {
-  CampaignBook book = file.read(false);
-  Reading r;
-  r.problems = std::move(book.problems);
-  if (book.newer)
-    r.problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(book.version) +
-                         ") than this program reads; nothing in it was recalled");
-  for (CampaignForce& f : campaignForces(book))
-    if (!f.fallen) r.standing.push_back(std::move(f));
+std::shared_ptr<const ForceRecall::Reading> ForceRecall::readingOf(const CampaignFile& file) {
+  CampaignRoster roster = file.readForces();
+  auto r = std::make_shared<Reading>();
+  r->problems = std::move(roster.problems);
+  if (roster.newer)
+    r->problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(roster.version) +
+                          ") than this program reads; nothing in it was recalled");
+  for (CampaignForce& f : roster.forces)
+    if (!f.fallen) r->standing.push_back(std::move(f));
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <utility>
 #include <optional>
 #include <string>
@@ -75,7 +76,6 @@ class ForceRecall : public EntryRecall {
   // Starts reading the campaign aside, unless what was read still holds.
   void readAhead();
 
-  std::optional<std::vector<CampaignForce>> standing_;  // of the entry, at its first live Up
   CampaignKeeper* keeper_ = nullptr;
   FollowedFacts followed_;
   std::size_t factsFollowed_ = 0;
@@ -84,10 +84,11 @@ class ForceRecall : public EntryRecall {
     std::vector<CampaignForce> standing;
     std::vector<std::string> problems;
   };
-  static Reading readingOf(const CampaignFile& file);
-  std::optional<Reading> book_;
-  std::size_t bookAt_ = 0;      // the keeper's writes then
-  std::future<Reading> early_;  // a reading under way, aside
+  static std::shared_ptr<const Reading> readingOf(const CampaignFile& file);
+  std::shared_ptr<const Reading> book_;
+  std::shared_ptr<const Reading> standing_;            // of the entry, at its first live Up
+  std::size_t bookAt_ = 0;                             // the keeper's writes then
+  std::future<std::shared_ptr<const Reading>> early_;  // a reading under way, aside
   std::size_t earlyAt_ = 0;
   std::optional<CampaignForce> shown_;
   std::vector<std::string> problems_;

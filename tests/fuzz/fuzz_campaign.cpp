@@ -1,7 +1,8 @@
 // The campaign file's reader fed arbitrary bytes: it never crashes or reads
 // past them; every battle it lets stand reads back the same when written
 // out again; the forces and the listings of whatever it read are made
-// without a fault, their lines bounded whatever the names.
+// without a fault, their lines bounded whatever the names; the forces read
+// alone are those of the whole reading.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : campaign::entryLines(e)) again += line;
     const CampaignBook back = readCampaign(again, "again");
     require(back.problems.empty() && back.battles.size() == 1 && back.battles[0].sameBattle(e));
+  }
+  // The recall's reading of the forces alone finds what the whole reading does.
+  const std::vector<CampaignForce> forces = campaignForces(readCampaign(text, "fuzz.campaign", false));
+  const CampaignRoster roster = readCampaignForces(text, "fuzz.campaign");
+  require(roster.problems == readCampaign(text, "fuzz.campaign", false).problems &&
+          roster.forces.size() == forces.size());
+  for (size_t i = 0; i < forces.size(); ++i) {
+    const CampaignForce &a = roster.forces[i], &b = forces[i];
+    require(a.name == b.name && a.code == b.code && a.left == b.left && a.firstStart == b.firstStart &&
+            a.battles == b.battles && a.lastFought == b.lastFought && a.lastAgainst == b.lastAgainst &&
+            a.fallen == b.fallen);
   }
   campaignForces(book);
   require(fits(forcesTable(book, true)));
