@@ -118,15 +118,23 @@ namespace {
 // and a watcher woken at once would share the machine with it while it
 // draws its answer. A few milliseconds, far below what a player sees.
 constexpr int kTickMilliseconds = 5;
+// The ticks without news after which the notification is asked for again:
+// a referee's keys come closer than this while typing a name, and several
+// watchers do not tick in step.
+constexpr int kQuietTicks = 2;
 
 }  // namespace
 
 bool FollowedFile::wait(int other, int milliseconds) {
   const bool grew = took_;
   took_ = false;
-  if (!asked_ && !grew) {
-    askForNotification();
-    return false;
+  if (!asked_) {
+    quietTicks_ = grew ? 0 : quietTicks_ + 1;
+    if (quietTicks_ >= kQuietTicks) {
+      quietTicks_ = 0;
+      askForNotification();
+      return false;
+    }
   }
   pollfd fds[3] = {{notify_.get(), POLLIN, 0}, {other, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
   if (asked_) {

@@ -6,8 +6,8 @@
 // The kernel wakes a watcher inside the referee's write, which costs the
 // referee at every line. So the journal's notification is asked for once:
 // after it the watcher reads on a short timer while the journal grows, and
-// asks again only when a tick has found nothing new, reading once more
-// after asking so that nothing written in between is missed.
+// asks again only when a few ticks have found nothing new, reading once
+// more after asking so that nothing written in between is missed.
 #pragma once
 
 #include <sys/types.h>
@@ -38,8 +38,8 @@ class FollowedFile {
   bool update(JournalFollower& follower);
   // Waits until the journal (or its folder) changes, `other` (when >= 0)
   // is readable, or `milliseconds` pass. True when `other` is readable.
-  // While the journal grows, the wait is a tick of a few milliseconds; the
-  // first wait after a tick that found nothing asks for the notification
+  // While the journal grows, the wait is a tick of a few milliseconds; once
+  // ticks have found nothing for a while, a wait asks for the notification
   // again and returns at once, for the caller to read once more.
   bool wait(int other, int milliseconds);
   // Whether a running tarnwick holds the journal (its lock, as the kernel
@@ -54,6 +54,7 @@ class FollowedFile {
   int journalWatch_ = -1;  // the journal's one-shot watch; -1 once it has fired
   bool asked_ = false;     // the journal's notification is asked for (or cannot be)
   bool took_ = false;      // update() took something since the last wait()
+  int quietTicks_ = 0;     // ticks in a row that found nothing new
   void askForNotification();
   void takeNotifications();
   dev_t dev_ = 0;
