@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,10 +39,37 @@ FollowedFile::FollowedFile(std::string path) : path_(std::move(path)) {
   fd_ = std::move(fd);
   notify_ = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (notify_.valid()) {
-    ::inotify_add_watch(notify_.get(), path_.c_str(),
-                        IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
     std::string folder = std::filesystem::path(path_).parent_path().string();
     ::inotify_add_watch(notify_.get(), folder.empty() ? "." : folder.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  askForNotification();
+}
+
+void FollowedFile::askForNotification() {
+  asked_ = true;  // failing that, the waits end on their timeouts
+  if (!notify_.valid()) return;
+  constexpr uint32_t kChanges = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONESHOT;
+  // The file this watch reads, through its descriptor: the path may by now
+  // name another file, or none.
+  const std::string opened = "/proc/self/fd/" + std::to_string(fd_.get());
+  journalWatch_ = ::inotify_add_watch(notify_.get(), opened.c_str(), kChanges);
+  if (journalWatch_ < 0) journalWatch_ = ::inotify_add_watch(notify_.get(), path_.c_str(), kChanges);
+}
+
+void FollowedFile::takeNotifications() {
+  // Read to empty the queue and to learn whether the journal's one-shot
+  // watch has fired: what changed is found from the file.
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = ::read(notify_.get(), events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if ((journalWatch_ >= 0 && event->wd == journalWatch_) || (event->mask & IN_Q_OVERFLOW) != 0) {
+        journalWatch_ = -1;
+        asked_ = false;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
   }
 }
 
@@ -57,7 +85,7 @@ bool FollowedFile::update(JournalFollower& follower) {
   if (size < offset_) {
     follower.cutBackTo(size);
     offset_ = size;
-    took = true;
+    took = took_ = true;
   }
   char buffer[65536];
   while (offset_ < size && !follower.stopped()) {
@@ -70,7 +98,7 @@ bool FollowedFile::update(JournalFollower& follower) {
     if (n == 0) break;
     follower.append(std::string_view(buffer, static_cast<std::size_t>(n)));
     offset_ += static_cast<uint64_t>(n);
-    took = true;
+    took = took_ = true;
   }
   // What stands at the path now, once all of this file is read.
   struct stat now;
@@ -85,32 +113,42 @@ bool FollowedFile::update(JournalFollower& follower) {
 namespace {
 
 // How long a watch lets the referee's program go on after it wrote to its
-// journal before reading what it wrote: the program journals a key before it
-// acts on it, and a watcher woken at once would share the machine with it
-// while it draws its answer. A few milliseconds, far below what a player sees.
-constexpr int kSettleMilliseconds = 3;
-
-void emptyQueue(int notify) {
-  // Read only to empty it: what changed is found from the file.
-  char events[4096];
-  while (::read(notify, events, sizeof events) > 0) {
-  }
-}
+// journal before reading what it wrote, and the tick it reads on while the
+// journal goes on growing: the program journals a key before it acts on it,
+// and a watcher woken at once would share the machine with it while it
+// draws its answer. A few milliseconds, far below what a player sees.
+constexpr int kTickMilliseconds = 5;
+// The ticks without news after which the notification is asked for again:
+// a referee's keys come closer than this while typing a name, and several
+// watchers do not tick in step.
+constexpr int kQuietTicks = 2;
 
 }  // namespace
 
 bool FollowedFile::wait(int other, int milliseconds) {
-  pollfd fds[3] = {{notify_.get(), POLLIN, 0}, {other, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
-  int n = ::poll(fds, 3, milliseconds);
-  if (n <= 0) return false;
-  bool typed = other >= 0 && fds[1].revents != 0;
-  if (fds[0].revents != 0 && !typed) {
-    fds[0].fd = -1;
-    if (::poll(fds, 3, kSettleMilliseconds) > 0) typed = other >= 0 && fds[1].revents != 0;
-    emptyQueue(notify_.get());
-  } else if (fds[0].revents != 0) {
-    emptyQueue(notify_.get());
+  const bool grew = took_;
+  took_ = false;
+  if (!asked_) {
+    quietTicks_ = grew ? 0 : quietTicks_ + 1;
+    if (quietTicks_ >= kQuietTicks) {
+      quietTicks_ = 0;
+      askForNotification();
+      return false;
+    }
   }
+  pollfd fds[3] = {{notify_.get(), POLLIN, 0}, {other, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+  if (asked_) {
+    if (::poll(fds, 3, milliseconds) <= 0) return false;
+    if (fds[0].revents != 0) takeNotifications();
+    if (other >= 0 && fds[1].revents != 0) return true;
+    // A signal, or the folder's news: the caller looks at what stands at the path.
+    if (asked_) return false;
+  }
+  // The journal's watch has fired: the referee's later writes wake no one.
+  fds[0].fd = -1;
+  const int tick = milliseconds >= 0 ? std::min(milliseconds, kTickMilliseconds) : kTickMilliseconds;
+  const bool typed = ::poll(fds, 3, tick) > 0 && other >= 0 && fds[1].revents != 0;
+  takeNotifications();
   return typed;
 }
 

@@ -2,6 +2,12 @@
 // growth told by the kernel's file notifications, so that an idle watcher
 // sleeps until the journal changes (or a second passes). It never locks,
 // writes, moves or removes anything.
+//
+// The kernel wakes a watcher inside the referee's write, which costs the
+// referee at every line. So the journal's notification is asked for once:
+// after it the watcher reads on a short timer while the journal grows, and
+// asks again only when a few ticks have found nothing new, reading once
+// more after asking so that nothing written in between is missed.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +38,9 @@ class FollowedFile {
   bool update(JournalFollower& follower);
   // Waits until the journal (or its folder) changes, `other` (when >= 0)
   // is readable, or `milliseconds` pass. True when `other` is readable.
+  // While the journal grows, the wait is a tick of a few milliseconds; once
+  // ticks have found nothing for a while, a wait asks for the notification
+  // again and returns at once, for the caller to read once more.
   bool wait(int other, int milliseconds);
   // Whether a running tarnwick holds the journal (its lock, as the kernel
   // lists it: nothing is locked to find out).
@@ -42,6 +51,12 @@ class FollowedFile {
   std::string problem_;
   FileDescriptor fd_;
   FileDescriptor notify_;
+  int journalWatch_ = -1;  // the journal's one-shot watch; -1 once it has fired
+  bool asked_ = false;     // the journal's notification is asked for (or cannot be)
+  bool took_ = false;      // update() took something since the last wait()
+  int quietTicks_ = 0;     // ticks in a row that found nothing new
+  void askForNotification();
+  void takeNotifications();
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   uid_t owner_ = 0;

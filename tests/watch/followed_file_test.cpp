@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "journal/journal_format.h"
@@ -37,6 +40,24 @@ class FollowedFileTest : public ::testing::Test {
     std::ofstream(path_, std::ios::binary | mode) << bytes;
   }
   static std::string key(char c) { return encodeLine("key " + journal::hex(std::string(1, c))); }
+  // Whether an inotify watch of this process is on the journal, as the
+  // kernel lists its watches ("inotify wd:1 ino:1a2b sdev:... mask:...").
+  bool journalWatched() const {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0) return false;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+      std::string line;
+      while (std::getline(info, line)) {
+        std::istringstream fields(line);
+        std::string kind, wd, ino;
+        fields >> kind >> wd >> ino;
+        if (kind == "inotify" && ino.rfind("ino:", 0) == 0 && std::stoull(ino.substr(4), nullptr, 16) == st.st_ino)
+          return true;
+      }
+    }
+    return false;
+  }
 
   std::string folder_, path_;
 };
@@ -54,6 +75,32 @@ TEST_F(FollowedFileTest, WhatIsAppendedReachesTheFollower) {
   EXPECT_TRUE(file.update(follower));
   EXPECT_EQ(follower.keys().size(), 2u);
   EXPECT_FALSE(follower.stopped());
+}
+
+TEST_F(FollowedFileTest, TheNotificationIsAskedForOnceAndAgainWhenTheJournalIsQuiet) {
+  FollowedFile file(path_);
+  JournalFollower follower("1.0");
+  file.update(follower);
+  EXPECT_TRUE(journalWatched());
+  write(key('a'));
+  file.wait(-1, 1000);
+  EXPECT_FALSE(journalWatched()) << "after its notification the referee's writes wake no one";
+  EXPECT_TRUE(file.update(follower));
+  // Written while nobody is told: read on the next tick all the same.
+  write(key('b'));
+  file.wait(-1, 1000);
+  EXPECT_TRUE(file.update(follower));
+  EXPECT_FALSE(journalWatched()) << "a tick that found more is followed by another";
+  for (int quiet = 0; quiet < 10 && !journalWatched(); ++quiet) {
+    file.wait(-1, 1000);
+    EXPECT_FALSE(file.update(follower));
+  }
+  EXPECT_TRUE(journalWatched()) << "quiet ticks ask for the notification again";
+  write(key('c'));
+  file.wait(-1, 1000);
+  EXPECT_TRUE(file.update(follower));
+  EXPECT_EQ(follower.keys().size(), 3u);
+  EXPECT_FALSE(journalWatched());
 }
 
 TEST_F(FollowedFileTest, ACutAReplacementOrARemovalStopsItWithItsReason) {
