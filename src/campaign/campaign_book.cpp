@@ -15,6 +15,9 @@ namespace tarnwick {
 
 namespace {
 
+// "exchange I 1 open" and eight one-character figures, with its newline.
+constexpr size_t kShortestExchangeLine = 34;
+
 using campaign::parseReal;
 
 // Splits on single blanks; the last of `most` fields holds the rest.
@@ -74,12 +77,14 @@ struct Partial {
   std::vector<CampaignExchange> exchanges;
   std::vector<bool> hasExchange;
   size_t endLine = 0;
+  size_t count = 0;  // the exchanges its battle line counts
 };
 
 class Reader {
  public:
-  Reader(const std::string& file, std::vector<std::string>& problems, bool exchanges, size_t battles)
-      : file_(file), problems_(problems), exchanges_(exchanges) {
+  Reader(const std::string& file, std::vector<std::string>& problems, bool exchanges, size_t bytes)
+      : file_(file), problems_(problems), exchanges_(exchanges), roomLeft_(bytes / kShortestExchangeLine) {
+    const size_t battles = bytes / 256;
     partials_.reserve(battles / 4);
     index_.reserve(battles);
     ended_.reserve(battles);
@@ -134,7 +139,8 @@ class Reader {
       Partial& p = partials_[at];
       if (withdrawn_.count(p.id) != 0) continue;
       bool whole = p.hasBattle && p.hasSide[0] && p.hasSide[1];
-      for (bool has : p.hasExchange) whole = whole && (has || !exchanges_);
+      whole = whole && (!exchanges_ || p.hasExchange.size() == p.count);
+      for (bool has : p.hasExchange) whole = whole && has;
       if (!whole) {
         problems_.push_back(file_ + ':' + std::to_string(p.endLine) + ": battle " + std::string(p.id) +
                             " is missing some of its lines; it is left out");
@@ -174,14 +180,13 @@ class Reader {
     if (!count || !isDate(f[2]) || !isClock(f[3], 5) || !isClock(f[4], 11))
       return problem("does not read as a battle line");
     if (p.hasBattle) return problem("repeats the battle line of " + std::string(p.id));
+    if (p.hasExchange.size() > static_cast<size_t>(*count))
+      return problem("counts fewer exchanges than battle " + std::string(p.id) + " has lines for");
     p.hasBattle = true;
+    p.count = static_cast<size_t>(*count);
     // The date and the time are one blank apart in the line.
     p.read.fought = std::string_view(f[2].data(), f[2].size() + 1 + f[3].size());
     p.seed = f[4];
-    if (exchanges_) {
-      p.hasExchange.resize(static_cast<size_t>(*count), false);
-      p.exchanges.resize(static_cast<size_t>(*count));
-    }
   }
 
   void side(Partial& p, const std::string_view* f, size_t n) {
@@ -205,10 +210,9 @@ class Reader {
   }
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
-    std::optional<int> number = n == 12 ? parseCount(f[2]) : std::nullopt;
+    const int number = n == 12 ? parseCount(f[2]).value_or(0) : 0;  // counted from 1
     const std::string_view kind = f[3].substr(0, f[3].find(' '));
-    if (!number || *number < 1 || (kind != "open" && kind != "close"))
-      return problem("does not read as an exchange line");
+    if (number < 1 || (kind != "open" && kind != "close")) return problem("does not read as an exchange line");
     CampaignExchange x;
     x.distant = kind == "open";
     for (int s = 0; s < 2 && exchanges_; ++s) {
@@ -220,11 +224,17 @@ class Reader {
       }
     }
     // The battle line may come later (another program's lines between).
-    const size_t at = static_cast<size_t>(*number - 1);
+    // Room is made as far as the exchange's number, and no further than
+    // the file's bytes could hold lines for: a count or a number that is
+    // out of all measure takes no room.
+    const size_t at = static_cast<size_t>(number - 1);
+    if (p.hasBattle && at >= p.count) return problem("numbers an exchange beyond those of battle " + std::string(p.id));
     if (at >= p.hasExchange.size()) {
-      if (p.hasBattle) return problem("numbers an exchange beyond those of battle " + std::string(p.id));
+      const size_t more = at + 1 - p.hasExchange.size();
+      if (more > roomLeft_) return problem("numbers more exchanges than the file could hold");
+      roomLeft_ -= more;
       p.hasExchange.resize(at + 1, false);
-      if (exchanges_) p.exchanges.resize(at + 1);
+      p.exchanges.resize(at + 1);
     }
     if (p.hasExchange[at]) return problem("repeats an exchange line of " + std::string(p.id));
     p.hasExchange[at] = true;
@@ -242,7 +252,8 @@ class Reader {
 
   const std::string& file_;
   std::vector<std::string>& problems_;
-  const bool exchanges_;  // their figures read, or only that they are there
+  const bool exchanges_;  // their figures read, or their lines passed over
+  size_t roomLeft_;       // exchange lines the rest of the text could hold
   size_t number_ = 0;
   int version_ = 0;
   bool newer_ = false;
@@ -336,7 +347,7 @@ std::vector<CampaignForce> forcesOf(const Battles& battles) {
 
 CampaignBook readCampaign(std::string_view text, const std::string& file, bool exchanges) {
   CampaignBook book;
-  Reader reader(file, book.problems, exchanges, text.size() / 256);
+  Reader reader(file, book.problems, exchanges, text.size());
   const bool whole = readLines(text, reader, book.problems, file);
   book.version = reader.version();
   book.newer = reader.stopped();

@@ -95,11 +95,14 @@ TEST(CampaignFormat, LinesThatDoNotReadAreNamedAndTheRestIsRead) {
   // Each broken line goes in after the header; line 2 is named.
   const Case cases[] = {
       {"the referee's note\n", 2},
-      {"exchange a-1 1 close 100 9.9\n", 1},  // a second exchange 1 of a-1: repeated, named
+      {"exchange a-1 1 close 100 9.9\n", 2},  // too few figures
       {"side a-3 1 CCSM many 5 Somebody\n", 2},
       {"battle a-1 2027-13-99 25:61 x 2\n", 2},
       {"end a-2 3\n", 2},
       {"withdrawn\n", 2},
+      // Numbers no file this size could hold: named, with no room taken.
+      {"exchange a-3 999999999 open 1 1 1 1 1 1 1 1\n", 2},
+      {"exchange a-1 999999999 open 1 1 1 1 1 1 1 1\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.broken);
@@ -108,7 +111,7 @@ TEST(CampaignFormat, LinesThatDoNotReadAreNamedAndTheRestIsRead) {
     const CampaignBook book = readCampaign(edited, "war.campaign");
     ASSERT_FALSE(book.problems.empty());
     EXPECT_EQ(book.problems[0].rfind("war.campaign:2: ", 0), 0u) << book.problems[0];
-    EXPECT_EQ(book.battles.size(), 2u);
+    EXPECT_EQ(book.battles.size(), c.battles);
   }
   // A battle that lost a line by hand is left out, and named.
   std::string cut = good;
@@ -118,6 +121,16 @@ TEST(CampaignFormat, LinesThatDoNotReadAreNamedAndTheRestIsRead) {
   ASSERT_EQ(book.battles.size(), 1u);
   ASSERT_EQ(book.problems.size(), 1u);
   EXPECT_NE(book.problems[0].find("a-1 is missing"), std::string::npos);
+  // So is a battle whose line counts more exchanges than it has, however
+  // many: no room is taken for a count that no line bears out.
+  std::string counted = good;
+  const size_t lineEnd = counted.find('\n', counted.find("battle a-2"));
+  const size_t count = counted.rfind(' ', lineEnd);
+  counted.replace(count, lineEnd - count, " 999999999");
+  book = readCampaign(counted, "war.campaign");
+  ASSERT_EQ(book.battles.size(), 1u);
+  ASSERT_EQ(book.problems.size(), 1u);
+  EXPECT_NE(book.problems[0].find("a-2 is missing"), std::string::npos);
   // A line cut off at the end is named too.
   book = readCampaign(good + "exchange a-3 1 clo", "war.campaign");
   EXPECT_EQ(book.battles.size(), 2u);
