@@ -101,10 +101,7 @@ std::optional<Recalled> ForceRecall::at(std::size_t index) {
   if (known == answers_.end()) {
     if (!standing_) {
       if (keeper_ != nullptr) keeper_->settle(true);
-      if (early_.valid()) {
-        book_ = early_.get();
-        bookAt_ = earlyAt_;
-      }
+      readDue_ = false;
       if (!book_ || bookAt_ != writes()) {
         book_ = readingOf(file_);
         bookAt_ = writes();
@@ -147,13 +144,14 @@ void ForceRecall::begin() {
   ++entry_;
   shown_.reset();
   standing_.reset();
-  if (!followed_) readAhead();
+  readDue_ = !followed_ && !(book_ && bookAt_ == writes());
 }
 
-void ForceRecall::readAhead() {
-  if (early_.valid() || (book_ && bookAt_ == writes())) return;
-  earlyAt_ = writes();
-  early_ = std::async(std::launch::async, [file = file_] { return readingOf(file); });
+void ForceRecall::prepare() {
+  if (!readDue_) return;
+  readDue_ = false;
+  book_ = readingOf(file_);
+  bookAt_ = writes();
 }
 
 std::size_t ForceRecall::writes() const { return keeper_ != nullptr ? keeper_->writes() : 0; }

@@ -1,13 +1,12 @@
 // The recall of the campaign's forces at a side's name: Up and Down step
 // through the forces still standing, the latest fought first. The campaign
-// is read as an entry begins, aside, and only used at its first Up. Every answer the recall
-// gives is journaled, and a resume or an undo takes it from the journal,
-// never from the file as it may be now.
+// is read while an entry first waits for a key, and only used at its first
+// Up. Every answer the recall gives is journaled, and a resume or an undo
+// takes it from the journal, never from the file as it may be now.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <utility>
@@ -31,10 +30,14 @@ class ForceRecall : public EntryRecall {
   ForceRecall(CampaignFile file, JournalWriter* journal, std::vector<std::string> facts, int width);
 
   // Each entry reads the campaign afresh at its first Up, with the battles
-  // of this run in it. The reading is done aside, as the first entry begins
-  // and again as one begins after the keeper has written to the campaign,
-  // so that an Up finds it done; nothing is read before the first name.
+  // of this run in it. The reading is done ahead, while the first entry
+  // waits for a key and again in one begun after the keeper has written to
+  // the campaign, so that an Up finds it done; nothing is read before the
+  // first name. It is done in the one thread, between keys: a thread of its
+  // own would cost a twentieth of the program's resident memory.
   void begin() override;
+  bool prepares() const override { return readDue_; }
+  void prepare() override;
   // The keeper whose battles go in before the file is read.
   void keepWith(CampaignKeeper* keeper) { keeper_ = keeper; }
   // A watch of the battle: every answer comes from the journal's recall
@@ -73,8 +76,6 @@ class ForceRecall : public EntryRecall {
   std::map<Step, std::optional<CampaignForce>> answers_;  // every answer so far, journaled or replayed
   std::size_t entry_ = 0;
   std::size_t writes() const;
-  // Starts reading the campaign aside, unless what was read still holds.
-  void readAhead();
 
   CampaignKeeper* keeper_ = nullptr;
   FollowedFacts followed_;
@@ -86,10 +87,9 @@ class ForceRecall : public EntryRecall {
   };
   static std::shared_ptr<const Reading> readingOf(const CampaignFile& file);
   std::shared_ptr<const Reading> book_;
-  std::shared_ptr<const Reading> standing_;            // of the entry, at its first live Up
-  std::size_t bookAt_ = 0;                             // the keeper's writes then
-  std::future<std::shared_ptr<const Reading>> early_;  // a reading under way, aside
-  std::size_t earlyAt_ = 0;
+  std::shared_ptr<const Reading> standing_;  // of the entry, at its first live Up
+  std::size_t bookAt_ = 0;                   // the keeper's writes then
+  bool readDue_ = false;                     // a reading ahead wanted, not yet done
   std::optional<CampaignForce> shown_;
   std::vector<std::string> problems_;
 };

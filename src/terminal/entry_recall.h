@@ -22,6 +22,10 @@ class EntryRecall {
   virtual void begin() = 0;
   // The `index`-th recall, the latest first; nullopt when there are no more.
   virtual std::optional<Recalled> at(std::size_t index) = 0;
+  // The entry waits for a key and none is pending: a moment for the work a
+  // first Up would otherwise wait on. `prepares()` says whether any is left.
+  virtual bool prepares() const { return false; }
+  virtual void prepare() {}
 };
 
 }  // namespace tarnwick

@@ -64,7 +64,16 @@ class LineEditor {
       if (!key.empty()) return key;
       inRefusedRun_ = false;
     }
-    return console_.waitForKey(insert_ ? Caret::Block : Caret::Underline);
+    const Caret caret = insert_ ? Caret::Block : Caret::Underline;
+    if (recall_ != nullptr && recall_->prepares()) {
+      // The entry on the screen first, and the work only when no key waits,
+      // so that it holds back no key's echo that has come in.
+      console_.show(caret);
+      std::string key = console_.pendingKey();
+      if (!key.empty()) return key;
+      recall_->prepare();
+    }
+    return console_.waitForKey(caret);
   }
 
   void refuse() { refused_ = true; }

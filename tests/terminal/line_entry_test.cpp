@@ -1,12 +1,14 @@
 // The line entry on the in-memory screen: echo, editing keys, limits, wrap
 // and scroll, refused entries and Ctrl-C.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/test_battle.h"
 #include "system/fault.h"
+#include "terminal/entry_recall.h"
 #include "terminal/keys.h"
 
 namespace tarnwick {
@@ -121,6 +123,56 @@ TEST(LineEntry, EnterEndsInsertModeForTheNextEntry) {
   script(t, {"ab", kIns, kEnter, "xy", kLeft, "Z", kEnter});
   EXPECT_EQ(t.console.readText(""), "ab");
   EXPECT_EQ(t.console.readText(""), "xZ");
+}
+
+// A recall with work to do ahead of its first Up: it counts when the work is
+// done and what the terminal showed and still held then.
+class PreparingRecall : public EntryRecall {
+ public:
+  explicit PreparingRecall(TestBattle& t) : t_(t) {}
+  void begin() override { due_ = true; }
+  std::optional<Recalled> at(std::size_t) override { return std::nullopt; }
+  bool prepares() const override { return due_; }
+  void prepare() override {
+    due_ = false;
+    ++prepared;
+    keysWaitingThen = t_.backend.keys.size();
+    rowThen = t_.row(1);
+    shownThen = t_.backend.shows;
+  }
+  int prepared = 0;
+  std::size_t keysWaitingThen = 0;
+  std::string rowThen;
+  int shownThen = 0;
+
+ private:
+  TestBattle& t_;
+  bool due_ = false;
+};
+
+TEST(LineEntry, WorkAheadOfARecallWaitsForAMomentWithNoKeyPending) {
+  {
+    // Typed ahead: every key is taken as it comes, and the work is not done.
+    TestBattle t;
+    PreparingRecall recall(t);
+    t.type("Ab\r");
+    EXPECT_EQ(t.console.readText("Name", &recall), "Ab");
+    EXPECT_EQ(recall.prepared, 0);
+  }
+  {
+    // Nothing typed yet: the prompt is shown, the work done once, and the
+    // keys that come after are taken as ever.
+    TestBattle t;
+    PreparingRecall recall(t);
+    t.type("Ab\r");
+    bool first = true;
+    t.backend.quietPoll = [&first] { return std::exchange(first, false); };
+    EXPECT_EQ(t.console.readText("Name", &recall), "Ab");
+    EXPECT_EQ(recall.prepared, 1);
+    EXPECT_EQ(recall.keysWaitingThen, 3u);
+    EXPECT_EQ(recall.rowThen, "Name?");
+    EXPECT_GT(recall.shownThen, 0);
+  }
 }
 
 TEST(LineEntry, CaretIsTheModelCursorWhileTyping) {
