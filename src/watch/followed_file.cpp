@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "system/signals.h"
@@ -160,16 +160,51 @@ std::string lockedName(dev_t dev, ino_t ino) {
   return name;
 }
 
+namespace {
+
+// The whole of a file that tells no size (a /proc file); none when it cannot be read.
+std::optional<std::string> wholeFile(const char* path) {
+  FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+// The next field of `line` from `at` on, fields being parted by blanks.
+std::string_view nextField(std::string_view line, size_t& at) {
+  at = line.find_first_not_of(' ', at);
+  if (at == std::string_view::npos) return {};
+  const size_t end = std::min(line.find(' ', at), line.size());
+  const std::string_view field = line.substr(at, end - at);
+  at = end;
+  return field;
+}
+
+}  // namespace
+
+// Read without streams, which would bring the C++ library's whole locale
+// machinery into the program (a third of its code) for this one file.
 std::vector<std::string> flockedForWriting() {
   std::vector<std::string> held;
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
+  const std::optional<std::string> locks = wholeFile("/proc/locks");
+  if (!locks) return held;  // none known of
+  std::string_view rest(*locks);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->".
-    std::istringstream fields(line);
-    std::string number, kind, mode, access, pid, file;
-    fields >> number >> kind >> mode >> access >> pid >> file;
-    if (kind == "FLOCK" && access == "WRITE") held.push_back(file);
+    size_t at = 0;
+    std::string_view fields[6];
+    for (std::string_view& field : fields) field = nextField(line, at);
+    if (fields[1] == "FLOCK" && fields[3] == "WRITE") held.emplace_back(fields[5]);
   }
   return held;
 }
