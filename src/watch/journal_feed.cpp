@@ -19,7 +19,9 @@ std::string JournalFeed::nextKey(const Screen* shown, Caret caret) {
     waited_ = *shown;
     if (steps_ != nullptr) steps_->waited(*shown, caret, key_ > 0 ? follower_.keys()[key_ - 1] : "");
   }
+  waitingForKey_ = true;
   while (key_ >= follower_.keys().size()) awaitMore(shown, caret);
+  waitingForKey_ = false;
   return follower_.keys()[key_++];
 }
 
@@ -30,9 +32,7 @@ Screen JournalFeed::lastScreen(const Screen& now) const {
 }
 
 TimeOfDay JournalFeed::timeOfDay() {
-  waitingForTime_ = true;
   while (time_ >= follower_.times().size()) awaitMore(shown_, caret_);
-  waitingForTime_ = false;
   return follower_.times()[time_++];
 }
 

@@ -54,8 +54,9 @@ class JournalFeed : public FollowedKeys, public Clock {
   // Where the screens the battle waits with are noted (null: nowhere).
   void noteSteps(ScreenSteps* steps) { steps_ = steps; }
   std::size_t keysTaken() const { return key_; }
-  // What the battle waits for is a clock reading, not a key.
-  bool waitingForTime() const { return waitingForTime_; }
+  // What the battle waits for is a key, not a clock reading or a recalled
+  // force that the key brings.
+  bool waitingForKey() const { return waitingForKey_; }
   // The battle's screen as it stands, or, when the battle left it blank
   // (as "E" does), the last one it waited with a key for.
   Screen lastScreen(const Screen& now) const;
@@ -70,7 +71,7 @@ class JournalFeed : public FollowedKeys, public Clock {
   const Screen* shown_ = nullptr;
   Caret caret_ = Caret::Hidden;
   ScreenSteps* steps_ = nullptr;
-  bool waitingForTime_ = false;
+  bool waitingForKey_ = false;
   Screen waited_;  // a copy: the battle's own screen changes after the wait
 };
 

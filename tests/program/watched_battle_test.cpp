@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -21,6 +22,7 @@
 #include "journal/journal_writer.h"
 #include "outlook/outlook_session.h"
 #include "program/watched_battle.h"
+#include "support/campaign_run.h"
 #include "support/program_run.h"
 #include "support/random_battle.h"
 #include "system/monotonic_clock.h"
@@ -94,11 +96,13 @@ testing::ProgramOutcome programAfter(const JournalFollower& follower, int width)
 }
 
 // Hands the follower the journal's bytes a burst at a time, each time the
-// watched battle is ahead of them, and checks the screen it waits with.
+// watched battle is ahead of them, and checks the screen it waits with
+// against the one `expected` gives for what the follower has read.
 class Bursts : public JournalFeed::Waiter {
  public:
-  Bursts(const std::string& bytes, JournalFollower& follower, std::mt19937& rng, int width)
-      : bytes_(bytes), follower_(follower), width_(width) {
+  using Expected = std::function<std::string(const JournalFollower&)>;
+  Bursts(const std::string& bytes, JournalFollower& follower, std::mt19937& rng, Expected expected)
+      : bytes_(bytes), follower_(follower), expected_(std::move(expected)) {
     for (std::size_t at = 0; at < bytes.size();) {
       at += std::uniform_int_distribution<std::size_t>(1, 400)(rng);
       ends_.push_back(std::min(at, bytes.size()));
@@ -106,10 +110,10 @@ class Bursts : public JournalFeed::Waiter {
   }
 
   void awaitMore(const Screen* shown, Caret) override {
-    // A burst that ends between a key and the clock reading it brings
-    // leaves the battle waiting on the reading: its screen is not yet the
-    // key's.
-    if (shown != nullptr && !feed_->waitingForTime()) check(*shown);
+    // A burst that ends between a key and the clock reading or the recalled
+    // force it brings leaves the battle waiting on that: its screen is not
+    // yet the key's.
+    if (shown != nullptr && feed_->waitingForKey()) check(*shown);
     if (next_ == ends_.size()) throw WatchEnded{};
     const std::size_t from = next_ == 0 ? 0 : ends_[next_ - 1];
     follower_.append(std::string_view(bytes_).substr(from, ends_[next_] - from));
@@ -117,8 +121,7 @@ class Bursts : public JournalFeed::Waiter {
   }
 
   void check(const Screen& shown) {
-    const testing::ProgramOutcome expected = programAfter(follower_, width_);
-    ASSERT_EQ(screenText(shown), expected.screen) << "after " << follower_.keys().size() << " keys";
+    ASSERT_EQ(screenText(shown), expected_(follower_)) << "after " << follower_.keys().size() << " keys";
     ++checked;
   }
 
@@ -135,7 +138,7 @@ class Bursts : public JournalFeed::Waiter {
  private:
   const std::string& bytes_;
   JournalFollower& follower_;
-  int width_;
+  Expected expected_;
   std::vector<std::size_t> ends_;
   std::size_t next_ = 0;
 };
@@ -195,7 +198,8 @@ TEST_F(WatchedJournal, AfterEachBurstTheWatcherShowsTheProgramsScreenAt80And40Co
     for (int width : {80, 40}) {
       SCOPED_TRACE("watched at " + std::to_string(width));
       JournalFollower follower("test");
-      Bursts bursts(bytes, follower, rng, width);
+      Bursts bursts(bytes, follower, rng,
+                    [width](const JournalFollower& read) { return programAfter(read, width).screen; });
       JournalFeed feed(follower, bursts, systemMonotonicClock());
       bursts.feed_ = &feed;
       WatchedBattle battle(feed, width);
@@ -218,6 +222,81 @@ TEST_F(WatchedJournal, AfterEachBurstTheWatcherShowsTheProgramsScreenAt80And40Co
   EXPECT_GT(checked, 200u);
   EXPECT_GT(resumed, 5u) << "most evenings are cut off and resumed";
   EXPECT_GT(ended, 1u) << "some evenings end, their journals finished";
+}
+
+// The screen a resume from what the follower has read shows once it is
+// replayed, its recalls taken from the journal's facts as the watcher's
+// are; whatever it keeps goes into a campaign of its own at `scratch`.
+std::string campaignScreenAfter(const JournalFollower& follower, const std::string& scratch) {
+  JournalContents read;
+  read.keys = follower.keys();
+  read.times = follower.times();
+  read.campaign = follower.recallFacts();
+  class Watching : public TerminalBackend {
+   public:
+    std::string pollKey() override { return ""; }
+    std::string waitKey() override { throw testing::KeysExhausted{}; }
+    void show(const Screen& screen, Caret) override { shown = screenText(screen); }
+    void pause(double) override {}
+    void bell() override {}
+    std::string shown;
+  } backend;
+  testing::SteppingClock clock(23, read.times.size());
+  testing::playCampaign(backend, clock, nullptr, &read, scratch);
+  std::filesystem::remove(scratch);
+  return backend.shown;
+}
+
+// The forces recalled at a side's name reach the watcher from the journal:
+// the campaign they were recalled from is gone before the watch begins.
+TEST_F(WatchedJournal, ForcesRecalledWithUpComeFromTheJournalNeverTheCampaign) {
+  const JournalOptions options{80, std::nullopt, false, "the record"};
+  std::size_t checked = 0, ended = 0;
+  int recalls = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("evening " + std::to_string(seed));
+    const std::string campaign = folder_ + "/evening.campaign";
+    {
+      // A first evening leaves forces to recall.
+      testing::SteppingClock clock(23);
+      testing::RefereeBackend referee(clock, seed * 101, 3);
+      testing::playCampaign(referee, clock, nullptr, nullptr, campaign);
+    }
+    std::string path;
+    {
+      std::unique_ptr<JournalWriter> writer = JournalWriter::create(folder_, "test", options);
+      path = writer->path();
+      // As the program names the campaign its battles go into.
+      writer->campaign("file " + campaign);
+      testing::SteppingClock clock(23);
+      testing::RefereeBackend referee(clock, seed, 2);
+      testing::playCampaign(referee, clock, writer.get(), nullptr, campaign);
+      recalls += referee.recalls;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    std::filesystem::remove(campaign);
+
+    std::mt19937 rng(seed);
+    JournalFollower follower("test");
+    const std::string scratch = folder_ + "/replayed.campaign";
+    Bursts bursts(bytes, follower, rng,
+                  [&scratch](const JournalFollower& read) { return campaignScreenAfter(read, scratch); });
+    JournalFeed feed(follower, bursts, systemMonotonicClock());
+    bursts.feed_ = &feed;
+    WatchedBattle battle(feed, 80);
+    battle.play();
+    bursts.rest();
+    ASSERT_FALSE(follower.stopped()) << follower.problem();
+    EXPECT_TRUE(follower.campaignKept());
+    EXPECT_FALSE(std::filesystem::exists(campaign)) << "the watcher wrote a campaign";
+    ended += follower.finished();
+    checked += bursts.checked;
+  }
+  EXPECT_GT(recalls, 3) << "the evenings recall forces";
+  EXPECT_GT(checked, 100u);
+  EXPECT_GT(ended, 1u);
 }
 
 }  // namespace
