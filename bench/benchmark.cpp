@@ -45,6 +45,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -480,7 +481,8 @@ constexpr const char* kHeadingFormat = "%-40s %-24s %-26s %6s  %s\n";
 
 void row(const std::string& what, const std::string& ours, const std::string& floor, double ratio, double target) {
   std::printf(kRowFormat, what.c_str(), ours.c_str(), floor.c_str(), figure(ratio, 2).c_str(),
-              (figure(target, 1) + "x").c_str(), ratio <= target ? "met" : "MISSED");
+              (figure(target, std::abs(target * 10 - std::round(target * 10)) < 1e-9 ? 1 : 2) + "x").c_str(),
+              ratio <= target ? "met" : "MISSED");
 }
 
 // A figure held to a limit of its own rather than to a floor.
