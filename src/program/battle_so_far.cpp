@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "battle/battle_state.h"
+#include "campaign/force_recall.h"
 #include "outlook/outlook_session.h"
 #include "replay/journaled_clock.h"
 #include "replay/journaled_printer.h"
@@ -79,6 +82,18 @@ BattleSoFar replayBattleSoFar(const JournalContents& contents) {
   JournaledTerminal keys(end, nullptr, contents.keys, &record);
   UndoableTerminal undoable(keys, &record);
   UndoableBattle battle(undoable, clock, record, contents.options.width);
+  // A force recalled with Up is the one the journal says was recalled, as
+  // in a resume; without it the keys after it would answer other
+  // questions. The campaign file is never read.
+  std::vector<std::string> recalled;
+  for (const std::string& fact : contents.campaign)
+    if (ForceRecall::isFact(fact)) recalled.push_back(fact);
+  ForceRecall recall(CampaignFile(""), nullptr, {}, contents.options.width);
+  recall.followFacts([&recalled](std::size_t n) -> std::optional<std::string> {
+    if (n < recalled.size()) return recalled[n];
+    return std::nullopt;
+  });
+  battle.setCampaign(nullptr, &recall);
   NoFigures noFigures;
   OutlookSession outlook(battle.console(), noFigures);
   battle.setOutlook(&outlook);

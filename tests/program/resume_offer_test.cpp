@@ -299,6 +299,21 @@ TEST(ResumeOfferTest, TheRecordRowSaysWhatIsTrue) {
   }
 }
 
+TEST(BattleSoFarTest, AForceRecalledWithUpIsTheOneTheJournalRecalled) {
+  // Side 1 recalled with Up, its size and unit kept with Enter; then side 2
+  // and one distant exchange.
+  JournalContents contents;
+  contents.keys = keysOf(" n");
+  contents.keys.push_back(keys::special(keys::kUp));
+  for (const std::string& k : keysOf("\r\r\r\r\r\rBlue\r200\rcoypd1uy\rx")) contents.keys.push_back(k);
+  contents.times = {TimeOfDay{12, 0, 0, 0}};
+  contents.campaign = {"file /nowhere/war.campaign",
+                       "recall 1 0 +\nOld Guard\nCCSM\n66\n100\n1\n2027-01-03 20:15\nSouthmen"};
+  BattleSoFar so = replayBattleSoFar(contents);
+  EXPECT_EQ(so.sideNames, (std::array<std::string, 2>{"Old Guard", "Blue"}));
+  EXPECT_EQ(so.exchanges, 1);
+}
+
 TEST(BattleSoFarTest, TheRecordQuestionAsTheBattleGoingOnAnsweredIt) {
   struct Case {
     const char* typed;
