@@ -211,7 +211,7 @@ class Reader {
 
   void exchange(Partial& p, const std::string_view* f, size_t n) {
     const int number = n == 12 ? parseCount(f[2]).value_or(0) : 0;  // counted from 1
-    const std::string_view kind = f[3].substr(0, f[3].find(' '));
+    const std::string_view kind = f[3];
     if (number < 1 || (kind != "open" && kind != "close")) return problem("does not read as an exchange line");
     CampaignExchange x;
     x.distant = kind == "open";
@@ -371,7 +371,7 @@ CampaignBook readCampaign(std::string_view text, const std::string& file, bool e
 
 CampaignRoster readCampaignForces(std::string_view text, const std::string& file) {
   CampaignRoster roster;
-  Reader reader(file, roster.problems, false, text.size() / 256);
+  Reader reader(file, roster.problems, false, text.size());
   const bool whole = readLines(text, reader, roster.problems, file);
   roster.version = reader.version();
   roster.newer = reader.stopped();
