@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "journal/shown_text.h"
 #include "numbers/number_format.h"
 
 namespace tarnwick {
@@ -18,8 +19,10 @@ std::string shown(float v) {
   return t;
 }
 
-// At most `width` characters, the cut marked.
-std::string fit(const std::string& text, size_t width) {
+// At most `width` characters, the cut marked; a control character that a
+// hand put into the file is shown as '?', so it cannot reach the terminal.
+std::string fit(const std::string& raw, size_t width) {
+  const std::string text = printable(raw);
   if (text.size() <= width) return text;
   return text.substr(0, width - 1) + "~";
 }

@@ -5,6 +5,7 @@
 
 #include "campaign/campaign_format.h"
 #include "campaign/campaign_keeper.h"
+#include "journal/shown_text.h"
 #include "journal/journal_writer.h"
 
 namespace tarnwick {
@@ -12,6 +13,10 @@ namespace tarnwick {
 namespace {
 
 const char* typeWord(char c) { return c == 'C' ? "cavalry" : c == 'I' ? "infantry" : "wagons or chariots"; }
+
+// What a line entry takes: printable ASCII. Every name a battle wrote was
+// typed into one; a byte outside it came by hand into the file.
+std::string asEntered(const std::string& text) { return excerpt(text, std::string::npos); }
 
 std::string dayAndMonth(const std::string& fought) {
   static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -135,8 +140,18 @@ std::shared_ptr<const ForceRecall::Reading> ForceRecall::readingOf(const Campaig
   if (roster.newer)
     r->problems.push_back(file.path() + ": is of a newer format (version " + std::to_string(roster.version) +
                           ") than this program reads; nothing in it was recalled");
-  for (CampaignForce& f : roster.forces)
-    if (!f.fallen) r->standing.push_back(std::move(f));
+  for (CampaignForce& f : roster.forces) {
+    if (f.fallen) continue;
+    // Recalled, the name goes into the entry, the record and the journal's
+    // facts (a line of its own each), as a typed one does.
+    if (asEntered(f.name) != f.name) {
+      r->problems.push_back(file.path() + ": the force \"" + printable(f.name) +
+                            "\" is not offered at Up: its name holds a character no entry takes");
+      continue;
+    }
+    f.lastAgainst = asEntered(f.lastAgainst);
+    r->standing.push_back(std::move(f));
+  }
   return r;
 }
 
