@@ -250,9 +250,14 @@ ParsedCommandLine parseCommandLine(int argc, char* const argv[]) {
     if (other != nullptr)
       return usageError(std::string("options '--list' and '") + other + "' cannot be used together");
   }
-  if (r.options.noCampaign && (r.options.campaign || look))
-    return usageError(std::string("options '--no-campaign' and '") + (r.options.campaign ? "--campaign" : "--forces") +
-                      "' cannot be used together");
+  if (r.options.noCampaign && (r.options.campaign || look)) {
+    using A = ParsedCommandLine::Action;
+    const char* other = r.options.campaign    ? "--campaign"
+                        : *look == A::Forces  ? "--forces"
+                        : *look == A::Battles ? "--battles"
+                                              : "--export";
+    return usageError(std::string("options '--no-campaign' and '") + other + "' cannot be used together");
+  }
   if (r.options.allForces && look != ParsedCommandLine::Action::Forces)
     return usageError("option '--all' goes only with '--forces'");
   if (look && (list || r.options.resume || watch))

@@ -256,6 +256,8 @@ TEST(CampaignOptions, RefusedWithTheReason) {
       {{"--campaign="}, "invalid campaign name"},
       {{"--campaign", "w", "--no-campaign"}, "'--no-campaign' and '--campaign'"},
       {{"--no-campaign", "--forces"}, "'--no-campaign' and '--forces'"},
+      {{"--no-campaign", "--battles"}, "'--no-campaign' and '--battles'"},
+      {{"--export", "csv", "--no-campaign"}, "'--no-campaign' and '--export'"},
       {{"--export", "xml"}, "invalid export format 'xml'"},
       {{"--export"}, "--export"},
       {{"--forces", "--battles"}, "only one of"},
