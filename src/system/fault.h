@@ -15,7 +15,7 @@
 //     none, but where it is a key, a letter or a name, none of which is
 //     ever empty: no key pending (pollKey, terminal/terminal_backend.h and
 //     terminal/console.h), no such letter in a short unit code
-//     (battle/unit_letters.h), no name for a line that is not a record
+//     (battle/battle_state.h), no name for a line that is not a record
 //     line of its own (battle/battle_record.h, replay/record_withdrawal.h);
 //   * a std::variant of what was read or a JournalProblem with its message
 //     (the journal reader);

@@ -9,7 +9,8 @@
 #   policy;
 # - every file that catches an exception by name, that returns an errno, or
 #   whose comments give "" as meaning none, named in the policy (by its
-#   path under src/), where it says what that file does.
+#   path under src/), where it says what that file does;
+# - every path the policy names is a file under src/.
 #   check_failure_policy.sh ROOT      (ROOT holds src/system/fault.h)
 set -uo pipefail
 root=${1:?usage: check_failure_policy.sh ROOT}
@@ -83,5 +84,10 @@ for file in "${sources[@]}"; do
   if grep -E '//' "$file" | grep -qE '"" *(when|for|if|at once)|or ""' && ! named; then
     fail "$rel: gives \"\" as none, but the failure policy in src/system/fault.h does not name $where (it says std::optional)"
   fi
+done
+
+# Every place the policy names is there.
+for where in $(grep -oE '[a-z_]+/[a-z_]+\.(cpp|h)' <<<"$policy_text" | sort -u); do
+  [ -f "$src/$where" ] || fail "src/system/fault.h: the failure policy names $where, which is not in src/"
 done
 exit $status

@@ -62,6 +62,7 @@ unnamed-caught|x/good.cpp|void f() {\n  try { g(); } catch (const Surprise&) {\n
 catch-elsewhere|x/g.cpp|void f() {\n  try { g(); } catch (const Fault&) {\n  }\n}|x/g.cpp: catches an exception, but the failure policy in src/system/fault.h does not name x/g.cpp
 errno-elsewhere|x/h.cpp|int f(int fd) {\n  if (::close(fd) != 0) return errno;\n  return 0;\n}|x/h.cpp: returns an errno, but the failure policy
 empty-for-none|x/i.h|// The folder, or "" when there is none.\nstd::string folder();|x/i.h: gives "" as none, but the failure policy
+stale-path|x/other.cpp|int f();|the failure policy names x/good.cpp, which is not in src/
 CASES
 [ $status -eq 0 ] && echo "PASS: failure policy"
 exit $status
