@@ -81,9 +81,17 @@ class SummaryTable {
       return;
     }
     rows_[kept_++] = {label, side1, side2};
-    if (kept_ < kRows) return;
+    if (kept_ == kRows) flush();
+  }
+
+  // The rows kept so far, written now: the figures settle between the
+  // second row and the third, and a fault there ends the summary with the
+  // rows before it on the screen, as at 80 columns.
+  void flush() {
+    if (wide_ || kept_ == 0) return;
     writeSide("Side one", &Row::side1);
     writeSide("Side two", &Row::side2);
+    kept_ = 0;
   }
 
  private:
@@ -96,7 +104,8 @@ class SummaryTable {
     console_.endLine();
     console_.writeLine(name);
     console_.writeLine("--------");
-    for (const Row& r : rows_) {
+    for (int i = 0; i < kept_; ++i) {
+      const Row& r = rows_[i];
       console_.writeText(r.label);
       console_.writeNumber(r.*value);
       console_.endLine();
@@ -318,7 +327,12 @@ void showSummary(Battle& b) {
   row("Strength:", &SideWork::strength, &SideRecord::logStrength);
   row("Percent:", &SideWork::attackPercent, &SideRecord::logPercent);
 
-  settleCasualties(st);
+  try {
+    settleCasualties(st);
+  } catch (const Fault&) {
+    table.flush();
+    throw;
+  }
   st.sideIndex = 3;  // as the loops over the sides leave it
 
   row("Casualties:", &SideWork::casualties, &SideRecord::logCasualties);

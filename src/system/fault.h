@@ -45,7 +45,10 @@
 //   (outlook/casualty_law.cpp) and a run that leaves the batch
 //   (outlook/continuation.cpp); the replay of a battle unseen ends there, as
 //   at a break (program/battle_so_far.cpp), and so does a watched battle,
-//   the fault's line on its screen (program/watched_battle.cpp). A destructor throws nothing:
+//   the fault's line on its screen (program/watched_battle.cpp). A fault
+//   between a summary's rows is caught only to write the rows a 40-column
+//   summary holds back, and thrown on (battle/live_exchange.cpp). A
+//   destructor throws nothing:
 //   the record command's (printer/printer_command.cpp) catches the Fault and
 //   the TerminalClosed its wait can throw.
 // - Control transfers, which are not failures: a `ControlTransfer` is thrown

@@ -8,6 +8,7 @@
 
 #include "battle/live_exchange.h"
 #include "support/test_battle.h"
+#include "system/fault.h"
 
 namespace tarnwick {
 namespace {
@@ -177,6 +178,29 @@ TEST(Summary, NarrowScreenShowsABlockASideWithinFortyColumns) {
   EXPECT_EQ(t.state.record(2).logPercent, 10);
   EXPECT_EQ(t.state.record(2).logCasualties, 6);
   EXPECT_EQ(t.state.record(1).logRemaining, -1234662);
+}
+
+// Losses that overflow fault between the percent rows and the casualty
+// rows: at either width the summary ends with the rows before on the screen.
+TEST(Summary, AFaultInTheLossesLeavesTheRowsBeforeItAtEitherWidth) {
+  for (int width : {80, 40}) {
+    SCOPED_TRACE(width);
+    TestBattle t(width);
+    t.setSide(1, 1000, "ICSN");
+    t.setSide(2, 3e38f, "IOSN");
+    t.state.side(1).fighting = 1000;
+    t.state.side(2).fighting = 3e38f;
+    t.state.side(2).attackPercent = 100;
+    EXPECT_THROW(showSummary(t.battle), Fault);
+    std::string screen;
+    for (const std::string& row : t.rows()) screen += row + '\n';
+    for (const char* label : {"Strength:", "Percent:"}) {
+      const size_t first = screen.find(label);
+      ASSERT_NE(first, std::string::npos) << label << " in\n" << screen;
+      EXPECT_NE(screen.find(label, first + 1), std::string::npos) << "both sides' " << label << " in\n" << screen;
+    }
+    EXPECT_EQ(screen.find("Casualties:"), std::string::npos) << screen;
+  }
 }
 
 TEST_F(DistantSummary, LogCopiesHoldWhatTheScreenShowed) {
