@@ -281,7 +281,7 @@ JournalReading parseLines(JournalLineReader& lines, const std::string& path, con
       // rest (an opening a run, a withdrawal an undo) come no more often
       // than the keys that bring them.
       if (c.keys.size() + c.times.size() + c.destinations.size() > recordLimit ||
-          c.deliveries.size() > 4 * recordLimit) {
+          c.deliveries.size() > 4 * recordLimit || c.campaign.size() > recordLimit) {
         return damagedAt(lineNumber, "more records than a battle's journal holds");
       }
     }

@@ -204,7 +204,7 @@ void JournalWriter::undo() { record("undo", true); }
 
 void JournalWriter::redo() { record("redo", true); }
 
-void JournalWriter::outlook() { record("view"); }
+void JournalWriter::outlook() { record("view", true); }
 
 void JournalWriter::timeOfDay(const TimeOfDay& t) {
   checkTime(t);

@@ -19,6 +19,8 @@
 #include "journal_test_folder.h"
 #include "memory_probe.h"
 #include "system/file_descriptor.h"
+#include "terminal/command_keys.h"
+#include "terminal/keys.h"
 
 namespace tarnwick {
 namespace {
@@ -166,36 +168,65 @@ TEST_F(JournalFolderTest, AJournalOfMoreKeysThanAnyBattleIsRefused) {
 TEST_F(JournalFolderTest, TheWriterStopsWhereTheReaderDoes) {
   constexpr size_t kLimit = 1000;
   const std::string path = this->path("20240101-000000-1-1.journal");
-  {
-    // With the printer record, one fewer records than are kept.
-    const std::string key = encodeLine("key 61");
-    std::string bytes = kHead;
-    for (size_t i = 0; i + 2 < kLimit; ++i) bytes += key;
-    writeBytes(path, bytes);
+  // Each record the reader counts against the limit, as the writer must.
+  struct Kept {
+    const char* name;
+    void (*write)(JournalWriter&);
+    std::string key;  // as the reader gives it back
+  };
+  const Kept kinds[] = {
+      {"key", [](JournalWriter& w) { w.key("b"); }, "b"},
+      {"view", [](JournalWriter& w) { w.outlook(); }, keys::special(keys::kOutlook)},
+  };
+  for (const Kept& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    {
+      // With the printer record, one fewer records than are kept.
+      const std::string key = encodeLine("key 61");
+      std::string bytes = kHead;
+      for (size_t i = 0; i + 2 < kLimit; ++i) bytes += key;
+      writeBytes(path, bytes);
+    }
+    std::unique_ptr<JournalWriter> writer;
+    {
+      FileDescriptor held;
+      auto read = takeJournal(path, kVersion, held, kLimit);
+      ASSERT_TRUE(std::holds_alternative<JournalContents>(read.result)) << describe(read.result);
+      ASSERT_EQ(std::get<JournalContents>(read.result).keys.size(), kLimit - 2);
+      writer = JournalWriter::reopen(std::get<JournalContents>(read.result), std::move(held), kLimit);
+    }
+    kind.write(*writer);  // the last record a journal keeps
+    ASSERT_FALSE(writer->failed()) << writer->failure();
+    {
+      FileDescriptor fd(::open(path.c_str(), O_RDONLY));
+      JournalReading full = parseJournalFile(fd.get(), path, kVersion, kLimit);
+      const auto* c = std::get_if<JournalContents>(&full.result);
+      ASSERT_NE(c, nullptr) << describe(full.result);
+      EXPECT_EQ(c->keys.size() + c->destinations.size(), kLimit);
+      EXPECT_EQ(c->keys.back(), kind.key);
+    }
+    kind.write(*writer);
+    EXPECT_TRUE(writer->failed());
+    EXPECT_NE(writer->failure().find("it holds as many keys as a journal may (1000)"), std::string::npos)
+        << writer->failure();
+    EXPECT_FALSE(fs::exists(path)) << "a journal that stops short would resume an earlier point: it goes";
   }
-  std::unique_ptr<JournalWriter> writer;
-  {
-    FileDescriptor held;
-    auto read = takeJournal(path, kVersion, held, kLimit);
-    ASSERT_TRUE(std::holds_alternative<JournalContents>(read.result)) << describe(read.result);
-    ASSERT_EQ(std::get<JournalContents>(read.result).keys.size(), kLimit - 2);
-    writer = JournalWriter::reopen(std::get<JournalContents>(read.result), std::move(held), kLimit);
-  }
-  writer->key("b");  // the last record a journal keeps
-  ASSERT_FALSE(writer->failed()) << writer->failure();
-  {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY));
-    JournalReading full = parseJournalFile(fd.get(), path, kVersion, kLimit);
-    const auto* c = std::get_if<JournalContents>(&full.result);
-    ASSERT_NE(c, nullptr) << describe(full.result);
-    EXPECT_EQ(c->keys.size() + c->destinations.size(), kLimit);
-    EXPECT_EQ(c->keys.back(), "b");
-  }
-  writer->key("c");
-  EXPECT_TRUE(writer->failed());
-  EXPECT_NE(writer->failure().find("it holds as many keys as a journal may (1000)"), std::string::npos)
-      << writer->failure();
-  EXPECT_FALSE(fs::exists(path)) << "a journal that stops short would resume an earlier point: it goes";
+}
+
+// The campaign's facts are held to the limit too, or a journal of nothing
+// else would cost memory without bound.
+TEST_F(JournalFolderTest, CampaignFactsBeyondTheLimitAreDamage) {
+  constexpr size_t kLimit = 1000;
+  const std::string path = this->path("20240101-000000-1-1.journal");
+  const std::string fact = encodeLine("campaign " + journal::hex("recall 1 0 -"));
+  std::string bytes = kHead;
+  for (size_t i = 0; i <= kLimit; ++i) bytes += fact;
+  writeBytes(path, bytes);
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY));
+  JournalReading read = parseJournalFile(fd.get(), path, kVersion, kLimit);
+  const auto* p = std::get_if<JournalProblem>(&read.result);
+  ASSERT_NE(p, nullptr) << describe(read.result);
+  EXPECT_NE(p->line.find("more records than a battle's journal holds"), std::string::npos) << p->line;
 }
 
 TEST_F(JournalFolderTest, PruningReadsOnlyTheEndsOfAHugeJournal) {
