@@ -93,7 +93,6 @@ void JournaledPrinterDevice::restartStreamAt(uint64_t offset) {
 void JournaledPrinterDevice::keepCandidate() {
   if (!resume_.pending || resume_.next < resume_.facts.size() || !state_.anchor || streamEnd_ <= state_.count) return;
   std::string line(stream().substr(static_cast<size_t>(state_.count), kMostPastTheJournal));
-  copied_ += line.size();
   if (std::find(resume_.candidates.begin(), resume_.candidates.end(), line) == resume_.candidates.end())
     resume_.candidates.push_back(line);
 }

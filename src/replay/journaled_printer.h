@@ -74,10 +74,6 @@ class JournaledPrinterDevice : public PrinterDevice {
   void restartStreamAt(uint64_t offset);
 
   uint64_t streamOffset() const { return streamEnd_; }
-  // Bytes of the stream copied so far to restart it or to keep a build's
-  // end for a file to be checked against: what rebuilds cost besides
-  // printing, which must not grow with the record.
-  uint64_t bytesCopied() const { return copied_; }
   uint64_t delivered() const { return state_.count; }
 
  private:
@@ -112,7 +108,6 @@ class JournaledPrinterDevice : public PrinterDevice {
   // from a copy of the state picks the stream up from here.
   std::string known_;
   size_t streamEnd_ = 0;
-  uint64_t copied_ = 0;
   bool holding_;
   bool opened_ = false;
   uint64_t deliveredBefore_ = 0;  // of state_.count, taken before this run's own writes

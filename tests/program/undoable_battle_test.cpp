@@ -1,6 +1,7 @@
-// What a rebuild from a checkpoint costs besides replaying its own keys:
-// the record's stream is picked up where the checkpoint left it, so the
-// bytes copied to restore one must not grow with the evening's record.
+// A rebuild from a checkpoint picks the record's stream up where the
+// checkpoint left it: every answer taken back and given back again starts
+// from one, and leaves the record as the evening without them printed it.
+// (What a restore costs is measured by the benchmark's doubled evening.)
 #include "program/undoable_battle.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ using testing::SteppingClock;
 
 struct Restores {
   std::size_t restored = 0;
-  uint64_t copied = 0;
-  std::size_t recordBytes = 0;
+  std::string record;
 };
 
 // A battle of `exchanges` exchanges that neither side loses (one armoured
@@ -49,25 +49,26 @@ Restores eveningWithUndosAtItsEnd(int exchanges, int undos) {
   JournaledTerminal terminal(backend, nullptr, {}, &record);
   UndoableTerminal undoable(terminal, &record);
   UndoableBattle battle(undoable, journaledClock, record);
-  const uint64_t before = record.bytesCopied();
   try {
     battle.play();
   } catch (const KeysExhausted&) {
   }
-  return {battle.restored(), record.bytesCopied() - before, device.bytes.size()};
+  return {battle.restored(), device.bytes};
 }
 
-TEST(UndoableBattleRestore, CopiesNoMoreOfTheRecordForALongEveningThanForAShortOne) {
-  const Restores shortEvening = eveningWithUndosAtItsEnd(20, 30);
-  const Restores longEvening = eveningWithUndosAtItsEnd(600, 30);
-  ASSERT_GE(shortEvening.restored, 60u) << "every Ctrl-Z and Ctrl-Y starts from a checkpoint";
-  ASSERT_GE(longEvening.restored, 60u);
-  ASSERT_GT(longEvening.recordBytes, 20 * shortEvening.recordBytes) << "the long evening prints far more";
-  // An exchange's record line is 80 characters: a restore may copy what one
-  // exchange prints, never what the evening has.
-  EXPECT_LE(longEvening.copied, longEvening.restored * 160)
-      << "bytes copied in " << longEvening.restored << " restores of a " << longEvening.recordBytes << "-byte record";
-  EXPECT_LE(longEvening.copied, shortEvening.copied + 160 * longEvening.restored);
+TEST(UndoableBattleRestore, EachTakeBackStartsFromACheckpointAndLeavesTheRecordAsItWas) {
+  std::size_t printed[2] = {0, 0};
+  for (int evening = 0; evening < 2; ++evening) {
+    const int exchanges = evening == 0 ? 20 : 600;
+    SCOPED_TRACE(exchanges);
+    const Restores undone = eveningWithUndosAtItsEnd(exchanges, 30);
+    const Restores plain = eveningWithUndosAtItsEnd(exchanges, 0);
+    EXPECT_GE(undone.restored, 60u) << "every Ctrl-Z and Ctrl-Y starts from a checkpoint";
+    EXPECT_EQ(plain.restored, 0u);
+    EXPECT_EQ(undone.record, plain.record);
+    printed[evening] = plain.record.size();
+  }
+  EXPECT_GT(printed[1], 20 * printed[0]) << "the long evening prints far more";
 }
 
 }  // namespace
