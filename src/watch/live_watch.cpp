@@ -30,10 +30,12 @@ void LiveWatch::showAndSleep(const Screen& screen, const std::string& what) {
 
 void LiveWatch::awaitMore(const Screen* shown, Caret) {
   const Screen& screen = shown != nullptr ? *shown : blank_;
+  // Any whole line taken may be what the battle waits for: a key, a clock
+  // reading, or a recalled force journaled after the key that asked for it.
   for (;;) {
-    const std::size_t keys = follower_.keys().size(), times = follower_.times().size();
+    const uint64_t consumed = follower_.consumed();
     file_.update(follower_);
-    if (follower_.keys().size() != keys || follower_.times().size() != times || follower_.finished()) return;
+    if (follower_.consumed() != consumed || follower_.finished()) return;
     showAndSleep(screen, state());
   }
 }
