@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <variant>
 
-#include "journal/journal_reader.h"
 #include "journal/journal_folder.h"
-#include "journal/shown_text.h"
 #include "journal/journal_reader.h"
+#include "journal/shown_text.h"
 #include "system/file_descriptor.h"
 #include "system/signals.h"
 #include "watch/followed_battle.h"

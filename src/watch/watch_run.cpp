@@ -85,7 +85,6 @@ int runWatch(const std::optional<std::string>& journal, const std::string& folde
   }
   WatchTerminal terminal(*curses, STDIN_FILENO, STDOUT_FILENO);
   int status = 0;
-  std::string told;
   try {
     if (!file) {
       file = std::make_unique<FollowedFile>(chooseBattle(terminal, folder, program, width));

@@ -5,17 +5,14 @@
 
 #include <algorithm>
 
+#include "journal/shown_text.h"
+
 namespace tarnwick {
 
 namespace {
 
 // Anything read from a journal, fit to show: printable ASCII only.
-std::string shown(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (c < 32 || c > 126) c = '?';
-  return out;
-}
+std::string shown(const std::string& text) { return excerpt(text, std::string::npos); }
 
 std::string fitted(const std::string& text, std::size_t width) {
   if (text.size() <= width) return text;
