@@ -175,6 +175,57 @@ TEST(LineEntry, WorkAheadOfARecallWaitsForAMomentWithNoKeyPending) {
   }
 }
 
+// Two recalls, the latest first, each with its note.
+class TwoRecalls : public EntryRecall {
+ public:
+  void begin() override {}
+  std::optional<Recalled> at(std::size_t index) override {
+    if (index == 0) return Recalled{"Old Guard", "66 of 100 left"};
+    if (index == 1) return Recalled{"Fen Bows", "3 of 5 left"};
+    return std::nullopt;
+  }
+};
+
+// Up and Down step through the recalls, each with its note under the entry;
+// Down from the latest brings back what was typed, and a step beyond either
+// end is refused. Each case stops after its keys: the screen as they left it.
+TEST(LineEntry, UpAndDownStepThroughTheRecallsAndBackToWhatWasTyped) {
+  const std::string up = keys::special(keys::kUp), down = keys::special(keys::kDown);
+  struct Case {
+    std::vector<std::string> keys;
+    const char* entry;
+    const char* note;
+    std::size_t refused;
+  };
+  const Case cases[] = {
+      {{"ab", up}, "Name? Old Guard", "66 of 100 left", 0},
+      {{"ab", up, up}, "Name? Fen Bows", "3 of 5 left", 0},
+      {{"ab", up, up, up}, "Name? Fen Bows", "3 of 5 left", 1},
+      {{"ab", up, up, down}, "Name? Old Guard", "66 of 100 left", 0},
+      {{"ab", up, down}, "Name? ab", "", 0},
+      {{"ab", down}, "Name? ab", "", 1},
+      {{"ab", up, "x"}, "Name? Old Guardx", "", 0},
+      {{"ab", up, kBackspace}, "Name? Old Guar", "", 0},
+      {{"ab", up, kEsc}, "Name?", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.entry) + " after " + std::to_string(c.keys.size()) + " keys");
+    TestBattle t;
+    TwoRecalls recall;
+    script(t, c.keys);
+    EXPECT_THROW(t.console.readText("Name", &recall), KeysExhausted);
+    EXPECT_EQ(t.row(1), c.entry);
+    EXPECT_EQ(t.row(2), c.note);
+    EXPECT_EQ(t.backend.bellTimes.size(), c.refused);
+  }
+  // Enter takes the entry as it stands, and leaves no note behind.
+  TestBattle t;
+  TwoRecalls recall;
+  script(t, {"ab", up, up, kEnter});
+  EXPECT_EQ(t.console.readText("Name", &recall), "Fen Bows");
+  EXPECT_EQ(t.row(2), "");
+}
+
 TEST(LineEntry, CaretIsTheModelCursorWhileTyping) {
   TestBattle t;
   t.console.writeText("Name side 1 ->");
