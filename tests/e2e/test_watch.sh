@@ -102,7 +102,7 @@ expect_eq "$CTX: its exit status" "$(cat "$E2E_ROOT/w80/status")" 0
 check "$CTX: q leaves the 40-column watch" wait_file "$E2E_ROOT/w40/status" 10
 check "$CTX: the watcher's terminal modes restored" cmp -s "$E2E_ROOT/w80/before" "$E2E_ROOT/w80/after"
 expect_eq "$CTX: the journal folder as the battle left it" "$(folder_state)" "$ended"
-check "$CTX: no file added while fought" bash -c '[ "$(echo "$0" | wc -l)" -eq 1 ]' "$before"
+expect_eq "$CTX: no file added or removed while fought" "$(cut -d' ' -f1 <<<"$ended")" "$(cut -d' ' -f1 <<<"$before")"
 
 # ------------------------------------------------------- shown again
 CTX="finished"

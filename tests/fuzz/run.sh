@@ -29,7 +29,8 @@ for bin in "${targets[@]}"; do
   [ -d "$root/tests/fuzz/corpus/$name" ] && seeds=("$root/tests/fuzz/corpus/$name")
   echo "fuzz_$name: ${seconds}s"
   max_len=4096
-  [ "$name" == journal ] && max_len=65536 # a whole battle's journal
+  # A whole battle's journal (the watch's seeds are journals too).
+  case $name in journal | watch) max_len=65536 ;; esac
   if ! "$bin" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -print_final_stats=0 \
        "$work" "${seeds[@]}" >"$out/fuzz_$name.log" 2>&1; then
     echo "fuzz_$name FAILED; see $out/fuzz_$name.log"; tail -40 "$out/fuzz_$name.log"; status=1
